@@ -1,0 +1,35 @@
+#include "main_window/frmmain.h"
+#include "platform/services.h"
+#include "settings/settingsstore.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumitap"));
+    QApplication::setOrganizationName(QStringLiteral("Lumitap"));
+
+    setSettingsWriteFailureHandler([](const QString& reason) {
+        // Shown after the handler that wrote has finished.
+        QMetaObject::invokeMethod(
+            qApp,
+            [reason] {
+                QMessageBox::warning(nullptr, QStringLiteral("Lumitap"),
+                                     QStringLiteral("The settings could not be saved.\n\n%1").arg(reason));
+            },
+            Qt::QueuedConnection);
+    });
+
+    platform::installHostServices();
+
+    frmMain window;
+    window.Load();
+    window.setGeometry(
+        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
+    window.show();
+    return QApplication::exec();
+}

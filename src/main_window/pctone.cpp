@@ -1,0 +1,18 @@
+#include "main_window/pctone.h"
+
+#include <cmath>
+
+void PCTone::invoke(int dispId, const std::vector<Argument>& args)
+{
+    if (dispId == kDispClose) {
+        device_.stop();
+        return;
+    }
+    if (dispId != kDispPlayTone || args.size() != 2)
+        return;
+    const float* hz = std::get_if<float>(&args[0]);
+    const int32_t* ms = std::get_if<int32_t>(&args[1]);
+    if (!hz || !ms || !std::isfinite(*hz) || *hz <= 0.0f || *ms <= 0)
+        return;
+    device_.beep(static_cast<uint32_t>(std::lround(*hz)), static_cast<uint32_t>(*ms));
+}

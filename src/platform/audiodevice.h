@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using WaveImage = std::shared_ptr<const std::vector<uint8_t>>;
+
+// Sound output. Tones block; sounds play in the background.
+class AudioDevice
+{
+public:
+    virtual ~AudioDevice() = default;
+
+    // A square-wave tone; returns once it has been played.
+    virtual void beep(uint32_t hz, uint32_t ms) = 0;
+
+    // Starts a whole RIFF WAVE image at once, cutting off what still plays. The
+    // device keeps its own reference while it reads the image. An image that
+    // cannot be played sounds nothing.
+    virtual void playMemory(WaveImage image) = 0;
+
+    // Starts a wave file at once, cutting off what still plays; a file that
+    // cannot be played sounds the default sound instead.
+    virtual void playFile(const std::string& path) = 0;
+
+    // Silences the sound that plays, if any.
+    virtual void stop() = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/services.h"
+
+#include "platform/linuxversioninfo.h"
+#include "platform/sdlaudiodevice.h"
+#include "platform/x11keyinjector.h"
+#include "platform/x11shortcutlock.h"
+
+namespace platform {
+
+Services& services()
+{
+    static Services s;
+    return s;
+}
+
+void installHostServices()
+{
+    Services& s = services();
+    s.audio = std::make_unique<SdlAudioDevice>();
+    s.keys = std::make_unique<X11KeyInjector>();
+    s.shortcutLock = std::make_unique<X11ShortcutLock>();
+    s.version = std::make_unique<LinuxVersionInfo>();
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/audiodevice.h"
+#include "platform/keyinjector.h"
+#include "platform/shortcutlock.h"
+#include "platform/versioninfo.h"
+
+#include <memory>
+
+namespace platform {
+
+// The host services the program runs on, chosen in one place. main() installs
+// the Linux ones; tests put recording fakes in their place.
+struct Services
+{
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<KeyInjector> keys;
+    std::unique_ptr<ShortcutLock> shortcutLock;
+    std::unique_ptr<VersionInfo> version;
+};
+
+Services& services();
+
+// Installs the Linux implementations of every service.
+void installHostServices();
+
+} // namespace platform

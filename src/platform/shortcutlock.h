@@ -1,0 +1,20 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Keeps system shortcuts away from the desktop while on (the old
+// "screen saver running" flag). On X11 this is a keyboard grab of the main
+// window, held only while that window is active and shown.
+class ShortcutLock
+{
+public:
+    virtual ~ShortcutLock() = default;
+
+    // The window whose activity decides whether the grab is held.
+    virtual void attach(QWidget* window) = 0;
+    virtual void setScreenSaverRunning(bool on) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The text of the settings file: "[Group]" headers and "Key=Value" lines.
+// A value is stored as typed: no list syntax, so commas, backslashes and quotes
+// mean themselves. Only a value that could not survive a plain line (line
+// breaks, control characters, blanks at its ends, a leading double quote) is
+// written in double quotes with backslash escapes.
+
+struct ConfEntry
+{
+    std::string group; // empty for keys before the first header
+    std::string key;
+    std::string value;
+};
+
+std::vector<ConfEntry> parseConf(std::string_view text);
+
+// Entries of one group are written together, groups in order of first appearance.
+std::string serializeConf(const std::vector<ConfEntry>& entries);
+
+std::string encodeConfValue(std::string_view value);
+std::string decodeConfValue(std::string_view raw);

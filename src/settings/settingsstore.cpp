@@ -1,0 +1,142 @@
+#include "settings/settingsstore.h"
+
+#include "settings/conffile.h"
+#include "settings/readings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+constexpr const char* kOrganisation = "Lumitap";
+
+bool readConf(QIODevice& device, QSettings::SettingsMap& map)
+{
+    const QByteArray bytes = device.readAll();
+    for (const ConfEntry& e : parseConf(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        const QString key = QString::fromStdString(e.group.empty() ? e.key : e.group + "/" + e.key);
+        map.insert(key, QString::fromStdString(e.value));
+    }
+    return true;
+}
+
+bool writeConf(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    std::vector<ConfEntry> entries;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QString& path = it.key();
+        const qsizetype slash = path.lastIndexOf('/');
+        ConfEntry e;
+        if (slash >= 0)
+            e.group = path.left(slash).toStdString();
+        e.key = path.mid(slash + 1).toStdString();
+        e.value = it.value().toString().toStdString();
+        entries.push_back(std::move(e));
+    }
+    const std::string text = serializeConf(entries);
+    return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+QSettings::Format confFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat("conf", readConf, writeConf);
+    return format;
+}
+
+// Reads and writes go through a fresh QSettings each time: it re-reads the file
+// whenever another process changed it, and writes it through an atomic rename.
+QString settingsPathFor(const QString& application)
+{
+    QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
+    return s.fileName();
+}
+
+QString explainWriteFailure(const QString& path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder.").arg(path);
+    if (folder.exists() && !folder.isDir())
+        return QStringLiteral("%1 is not a folder.").arg(folder.filePath());
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("%1 is read-only.").arg(path);
+    if (folder.exists() && !folder.isWritable())
+        return QStringLiteral("The folder %1 is read-only.").arg(folder.filePath());
+    return QStringLiteral("%1 could not be written (is the disk full?).").arg(path);
+}
+
+std::function<void(const QString&)>& failureHandler()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+bool g_failureReported = false;
+
+} // namespace
+
+QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText)
+{
+    QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
+    s.setFallbacksEnabled(false);
+    const QVariant value = s.value(section + "/" + key);
+    return value.isValid() ? value.toString() : defaultText;
+}
+
+bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,
+                  QString* error)
+{
+    QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
+    s.setFallbacksEnabled(false);
+    s.setValue(section + "/" + key, value);
+    s.sync();
+    if (s.status() == QSettings::NoError) {
+        g_failureReported = false;
+        return true;
+    }
+    const QString reason = explainWriteFailure(s.fileName());
+    if (error)
+        *error = reason;
+    if (!g_failureReported && failureHandler()) {
+        g_failureReported = true;
+        failureHandler()(reason);
+    }
+    return false;
+}
+
+QString readSetting(SettingKey key)
+{
+    return ReadSetting(kSettingsApplication, kSettingsSection, QString::fromUtf8(settingName(key)),
+                       QString::fromUtf8(settingDefault(key)));
+}
+
+bool writeSetting(SettingKey key, const QString& value)
+{
+    return WriteSetting(kSettingsApplication, kSettingsSection, QString::fromUtf8(settingName(key)), value);
+}
+
+int32_t readIntegerOrDefault(SettingKey key)
+{
+    if (const auto value = integerReading(readSetting(key).toStdString()))
+        return *value;
+    return integerReading(settingDefault(key)).value_or(0);
+}
+
+bool readTruthOrDefault(SettingKey key)
+{
+    if (const auto value = truthReading(readSetting(key).toStdString()))
+        return *value;
+    return truthReading(settingDefault(key)).value_or(false);
+}
+
+QString settingsFilePath()
+{
+    return settingsPathFor(kSettingsApplication);
+}
+
+void setSettingsWriteFailureHandler(std::function<void(const QString&)> handler)
+{
+    failureHandler() = std::move(handler);
+    g_failureReported = false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "settings/settingkeys.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The per-user settings store: $XDG_CONFIG_HOME/Lumitap/<application>.conf, one
+// group per section. Nothing is cached: every read asks the file, and every
+// write is on disk, replaced atomically, when it returns.
+
+// The text stored under the key, or `defaultText` when the key is absent.
+QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText);
+
+// Stores the value; false when the file could not be written (`error` then says why).
+bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,
+                  QString* error = nullptr);
+
+// The same for the program's own keys, with the default from the key table.
+QString readSetting(SettingKey key);
+bool writeSetting(SettingKey key, const QString& value);
+
+// The integer or truth reading of a key; a stored text that does not convert
+// reads as the key's default.
+int32_t readIntegerOrDefault(SettingKey key);
+bool readTruthOrDefault(SettingKey key);
+
+// The full path of the settings file.
+QString settingsFilePath();
+
+// Called once when a write fails, and again only after a later write succeeded,
+// so one failed save tells the user once. The program shows a message box.
+void setSettingsWriteFailureHandler(std::function<void(const QString& message)> handler);

@@ -1,0 +1,48 @@
+#include "settings/conffile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ConfFileTest, ValuesRoundTrip)
+{
+    const std::string values[] = {"",      "plain", "a,b,c",      " lead", "trail ",   "\"q",  "a\"b\"",
+                                  "x\\y",  "\\",    "line\nnext", "cr\rx", "\x01\x7f", "\t",   "=;#[]",
+                                  "Grüße", "\\x41", "\"",         "\\\"",  "a\\",      "\"a\""};
+    for (const auto& v : values) {
+        std::vector<ConfEntry> in{{"Settings", "Sound", v}};
+        const auto out = parseConf(serializeConf(in));
+        ASSERT_EQ(out.size(), 1u) << v;
+        EXPECT_EQ(out[0].value, v);
+        EXPECT_EQ(out[0].key, "Sound");
+        EXPECT_EQ(out[0].group, "Settings");
+    }
+}
+
+TEST(ConfFileTest, PlainValuesAreWrittenAsTyped)
+{
+    EXPECT_EQ(serializeConf({{"Settings", "Sound", "/home/me/a,b.wav"}, {"Settings", "WinLock", "1"}}),
+              "[Settings]\nSound=/home/me/a,b.wav\nWinLock=1\n");
+}
+
+TEST(ConfFileTest, ParsesHandEditedText)
+{
+    const auto entries = parseConf("top=1\n\n  [ Settings ]  \r\n; comment\n# comment\nnoequals\n=nokey\n"
+                                   " Sound =  /a b,c.wav  \nHighColor=\"\\x41\\q\"\n[Other]\nSound=2");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].group, "");
+    EXPECT_EQ(entries[1].group, "Settings");
+    EXPECT_EQ(entries[1].value, "/a b,c.wav");
+    EXPECT_EQ(entries[2].value, "Aq");
+    EXPECT_EQ(entries[3].group, "Other");
+    EXPECT_EQ(entries[3].value, "2");
+}
+
+TEST(ConfFileTest, BrokenEscapesStayLiteral)
+{
+    EXPECT_EQ(decodeConfValue("\"\\x4\""), "x4");
+    EXPECT_EQ(decodeConfValue("\"end\\\""), "end\\");
+    EXPECT_EQ(decodeConfValue("\""), "\"");
+}
+
+} // namespace

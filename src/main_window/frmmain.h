@@ -19,6 +19,8 @@ public:
     void NtSpk(int16_t note) { sound_.NtSpk(note); }
     void PlaySpk(int16_t note) { sound_.PlaySpk(note); }
     void BeginPlaySound(int16_t resourceId) { sound_.BeginPlaySound(resourceId); }
+    // Plays a wave file without waiting; the default sound when it cannot be played.
+    void playWaveFile(const QString& path) { sound_.playWaveFile(path); }
 
 private:
     void setBackColor(int32_t color);

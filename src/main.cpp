@@ -12,6 +12,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumitap"));
     QApplication::setOrganizationName(QStringLiteral("Lumitap"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMITAP_APP_ID));
 
     setSettingsWriteFailureHandler([](const QString& reason) {
         // Shown after the handler that wrote has finished.

@@ -1,6 +1,8 @@
 #include "platform/services.h"
 
+#include "platform/linuxregistry.h"
 #include "platform/linuxversioninfo.h"
+#include "platform/qtshell.h"
 #include "platform/sdlaudiodevice.h"
 #include "platform/x11keyinjector.h"
 #include "platform/x11shortcutlock.h"
@@ -20,6 +22,8 @@ void installHostServices()
     s.keys = std::make_unique<X11KeyInjector>();
     s.shortcutLock = std::make_unique<X11ShortcutLock>();
     s.version = std::make_unique<LinuxVersionInfo>();
+    s.registry = std::make_unique<LinuxRegistry>();
+    s.shell = std::make_unique<QtShell>();
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/audiodevice.h"
 #include "platform/keyinjector.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/shortcutlock.h"
 #include "platform/versioninfo.h"
 
@@ -17,6 +19,8 @@ struct Services
     std::unique_ptr<KeyInjector> keys;
     std::unique_ptr<ShortcutLock> shortcutLock;
     std::unique_ptr<VersionInfo> version;
+    std::unique_ptr<Registry> registry;
+    std::unique_ptr<Shell> shell;
 };
 
 Services& services();

@@ -3,6 +3,7 @@
 #include "platform/linuxregistry.h"
 #include "platform/linuxversioninfo.h"
 #include "platform/qtshell.h"
+#include "platform/qtsystemdialogs.h"
 #include "platform/sdlaudiodevice.h"
 #include "platform/x11keyinjector.h"
 #include "platform/x11shortcutlock.h"
@@ -24,6 +25,7 @@ void installHostServices()
     s.version = std::make_unique<LinuxVersionInfo>();
     s.registry = std::make_unique<LinuxRegistry>();
     s.shell = std::make_unique<QtShell>();
+    s.dialogs = std::make_unique<QtSystemDialogs>();
 }
 
 } // namespace platform

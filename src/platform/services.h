@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/shortcutlock.h"
+#include "platform/systemdialogs.h"
 #include "platform/versioninfo.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ struct Services
     std::unique_ptr<VersionInfo> version;
     std::unique_ptr<Registry> registry;
     std::unique_ptr<Shell> shell;
+    std::unique_ptr<SystemDialogs> dialogs;
 };
 
 Services& services();

@@ -64,11 +64,17 @@ uint32_t fromQColor(const QColor& color)
            static_cast<uint32_t>(rgb.blue()) << 16;
 }
 
-// The filter pairs as Qt name filters: "name (pattern pattern)". The dialog
-// hides the part in parentheses, so the user sees the names as given.
-QStringList nameFilters(const std::string& filter)
+// The filter pairs as Qt name filters, "name (pattern pattern)", and their names.
+// The dialog hides the part in parentheses, so the user sees the names as given.
+struct NameFilters
 {
     QStringList filters;
+    QStringList names;
+};
+
+NameFilters nameFilters(const std::string& filter)
+{
+    NameFilters result;
     std::size_t position = 0;
     while (position < filter.size()) {
         const std::size_t nameEnd = filter.find('\0', position);
@@ -81,10 +87,11 @@ QStringList nameFilters(const std::string& filter)
         QStringList parts = patterns.split(u';', Qt::SkipEmptyParts);
         for (QString& part : parts)
             part = part.trimmed();
-        filters.append(QStringLiteral("%1 (%2)").arg(name, parts.join(u' ')));
+        result.filters.append(QStringLiteral("%1 (%2)").arg(name, parts.join(u' ')));
+        result.names.append(name.trimmed());
         position = patternEnd + 1;
     }
-    return filters;
+    return result;
 }
 
 // Qt's file dialog with the checks it does not make itself.
@@ -106,9 +113,9 @@ private:
     bool acceptable(const QFileInfo& file)
     {
         if ((flags_ & fileflag::pathMustExist) && !file.absoluteDir().exists()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 tr("%1\nThe folder does not exist.\nCheck the folder name and try again.")
-                                     .arg(file.absolutePath()));
+            QMessageBox::warning(
+                this, windowTitle(),
+                tr("%1\nThe folder does not exist.\nCheck the folder name and try again.").arg(file.absolutePath()));
             return false;
         }
         if ((flags_ & fileflag::createPrompt) && acceptMode() == AcceptOpen && !file.exists())
@@ -136,7 +143,7 @@ bool runFileDialog(FileDialogRecord& record, QFileDialog::AcceptMode mode)
     if (!title.isEmpty())
         dialog->setWindowTitle(title);
 
-    const QStringList filters = nameFilters(record.filter);
+    const auto [filters, shownNames] = nameFilters(record.filter);
     if (!filters.isEmpty()) {
         dialog->setNameFilters(filters);
         const qsizetype index = static_cast<qsizetype>(record.filterIndex);
@@ -169,7 +176,11 @@ bool runFileDialog(FileDialogRecord& record, QFileDialog::AcceptMode mode)
     const QStringList files = dialog->selectedFiles();
     if (files.isEmpty())
         return false;
-    const qsizetype selected = filters.indexOf(dialog->selectedNameFilter());
+    // With the details hidden, Qt may answer with the name as shown.
+    const QString selectedFilter = dialog->selectedNameFilter();
+    qsizetype selected = filters.indexOf(selectedFilter);
+    if (selected < 0)
+        selected = shownNames.indexOf(selectedFilter);
     if (selected >= 0)
         record.filterIndex = static_cast<uint32_t>(selected + 1);
     const bool readOnly = readOnlyBox ? readOnlyBox->isChecked() : (flags & fileflag::readOnly) != 0;

@@ -67,8 +67,8 @@ int16_t wholePoints(int32_t tenths)
         ++points;
     else if (rest < -5 || (rest == -5 && points % 2 != 0))
         --points;
-    return static_cast<int16_t>(std::clamp<int32_t>(points, std::numeric_limits<int16_t>::min(),
-                                                    std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        std::clamp<int32_t>(points, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 } // namespace

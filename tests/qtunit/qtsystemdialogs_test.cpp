@@ -26,10 +26,10 @@ namespace {
 
 // Calls `act` with the next modal dialog of type Dialog as soon as it shows,
 // as the user would answer it. Whatever else is modal when the deadline passes
-// is closed, so a test fails instead of hanging.
-template <typename Dialog> void whenShown(std::function<void(Dialog*)> act)
+// is closed, so a test fails instead of hanging. The watch ends with `scope`.
+template <typename Dialog> void whenShown(QObject& scope, std::function<void(Dialog*)> act)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&scope);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
@@ -50,14 +50,17 @@ template <typename Dialog> void whenShown(std::function<void(Dialog*)> act)
 }
 
 // Types a name into the file dialog and presses its accept button.
+QPushButton* acceptButton(QFileDialog* dialog)
+{
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* accept = buttons->button(QDialogButtonBox::Open);
+    return accept ? accept : buttons->button(QDialogButtonBox::Save);
+}
+
 void typeAndAccept(QFileDialog* dialog, const QString& name)
 {
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QPushButton* accept = buttons->button(QDialogButtonBox::Open);
-    if (!accept)
-        accept = buttons->button(QDialogButtonBox::Save);
-    accept->click();
+    acceptButton(dialog)->click();
 }
 
 class QtSystemDialogsTest : public ::testing::Test
@@ -85,6 +88,7 @@ protected:
 
     QTemporaryDir folder;
     QWidget window;
+    QObject watches;
     platform::QtSystemDialogs layer;
     CommonDialog dialog{layer};
 };
@@ -94,7 +98,7 @@ TEST_F(QtSystemDialogsTest, OpenPicksAFileThroughQtsOwnDialog)
     dialog.setOSPFileMustExist(true);
     dialog.setOSPPathMustExist(true);
     QStringList shownFilters;
-    whenShown<QFileDialog>([&](QFileDialog* fileDialog) {
+    whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
         EXPECT_EQ(fileDialog->parentWidget(), &window);
         EXPECT_TRUE(fileDialog->isModal());
         EXPECT_TRUE(fileDialog->testOption(QFileDialog::DontUseNativeDialog));
@@ -118,23 +122,20 @@ TEST_F(QtSystemDialogsTest, OpenPicksAFileThroughQtsOwnDialog)
     EXPECT_FALSE(dialog.OSRReadOnly());
 }
 
-TEST_F(QtSystemDialogsTest, AMissingFileIsRefusedWhenFilesMustExist)
+TEST_F(QtSystemDialogsTest, AMissingFileCannotBeChosenWhenFilesMustExist)
 {
     dialog.setOSPFileMustExist(true);
-    bool warned = false;
+    bool acceptable = true;
     bool stillOpen = false;
-    whenShown<QFileDialog>([&](QFileDialog* fileDialog) {
-        whenShown<QMessageBox>([&](QMessageBox* box) {
-            warned = true;
-            box->accept();
-        });
+    whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
         typeAndAccept(fileDialog, QStringLiteral("missing.wav"));
+        acceptable = acceptButton(fileDialog)->isEnabled();
         stillOpen = fileDialog->isVisible();
         fileDialog->reject();
     });
 
     EXPECT_FALSE(openWave());
-    EXPECT_TRUE(warned);
+    EXPECT_FALSE(acceptable);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(dialog.OSRPathFile(), "Error");
 }
@@ -144,8 +145,8 @@ TEST_F(QtSystemDialogsTest, AFolderThatDoesNotExistIsRefusedWhenPathsMustExist)
     dialog.setOSPPathMustExist(true);
     bool warned = false;
     bool stillOpen = false;
-    whenShown<QFileDialog>([&](QFileDialog* fileDialog) {
-        whenShown<QMessageBox>([&](QMessageBox* box) {
+    whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
+        whenShown<QMessageBox>(watches, [&](QMessageBox* box) {
             warned = box->text().contains(QStringLiteral("does not exist"));
             box->accept();
         });
@@ -177,18 +178,18 @@ TEST_F(QtSystemDialogsTest, SaveAddsTheDefaultExtensionAndAsksBeforeOverwriting)
     for (const auto& c : cases) {
         dialog.setOSPPromptIfExists(c.promptIfExists);
         bool asked = false;
-        whenShown<QFileDialog>([&](QFileDialog* fileDialog) {
+        whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
             EXPECT_EQ(fileDialog->acceptMode(), QFileDialog::AcceptSave);
             if (c.asked) {
-                whenShown<QMessageBox>([&](QMessageBox* box) {
+                whenShown<QMessageBox>(watches, [&](QMessageBox* box) {
                     asked = true;
                     box->button(QMessageBox::Yes)->click();
                 });
             }
             typeAndAccept(fileDialog, QString::fromLatin1(c.typed));
         });
-        EXPECT_TRUE(dialog.ShowSave(owner(), "", folderPath(), {1, {"Wave Sound (*.wav)"}}, {1, {"*.wav"}}, 1, "wav",
-                                    ""));
+        EXPECT_TRUE(
+            dialog.ShowSave(owner(), "", folderPath(), {1, {"Wave Sound (*.wav)"}}, {1, {"*.wav"}}, 1, "wav", ""));
         EXPECT_EQ(asked, c.asked) << c.typed;
         EXPECT_EQ(dialog.OSRPathFile(), path(c.chosen)) << c.typed;
         EXPECT_EQ(dialog.OSRFile(), c.chosen);
@@ -202,17 +203,14 @@ TEST_F(QtSystemDialogsTest, TheReadOnlyBoxIsShownCheckedAndReported)
         bool check, hide, userToggles;
         bool boxShown, readOnly;
     } cases[] = {
-        {false, false, false, true, false},
-        {true, false, false, true, true},
-        {true, false, true, true, false},
-        {false, false, true, true, true},
-        {false, true, false, false, false},
+        {false, false, false, true, false}, {true, false, false, true, true},   {true, false, true, true, false},
+        {false, false, true, true, true},   {false, true, false, false, false},
     };
     for (const auto& c : cases) {
         dialog.setOSPCheckReadOnly(c.check);
         dialog.setOSPHideReadOnly(c.hide);
         bool boxShown = false;
-        whenShown<QFileDialog>([&](QFileDialog* fileDialog) {
+        whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
             auto* box = fileDialog->findChild<QCheckBox*>();
             boxShown = box && box->isVisible();
             if (boxShown) {
@@ -239,7 +237,7 @@ TEST_F(QtSystemDialogsTest, TheFilterIndexSelectsAPairAndTheUsersChoiceComesBack
     record.initialDir = folderPath() + '\0';
     QStringList shown;
     QString selected;
-    whenShown<QFileDialog>([&](QFileDialog* fileDialog) {
+    whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
         auto* types = fileDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; i < types->count(); ++i)
             shown << types->itemText(i);
@@ -258,7 +256,7 @@ TEST_F(QtSystemDialogsTest, ColorStartsFromTheInitialColourAndReturnsTheChoice)
 {
     QColor initial;
     QColor firstCustom;
-    whenShown<QColorDialog>([&](QColorDialog* colorDialog) {
+    whenShown<QColorDialog>(watches, [&](QColorDialog* colorDialog) {
         EXPECT_EQ(colorDialog->parentWidget(), &window);
         initial = colorDialog->currentColor();
         firstCustom = QColorDialog::customColor(0);
@@ -270,14 +268,14 @@ TEST_F(QtSystemDialogsTest, ColorStartsFromTheInitialColourAndReturnsTheChoice)
     EXPECT_EQ(initial, QColor(255, 0, 0));
     EXPECT_EQ(firstCustom, QColor(Qt::black));
 
-    whenShown<QColorDialog>([&](QColorDialog* colorDialog) { colorDialog->reject(); });
+    whenShown<QColorDialog>(watches, [&](QColorDialog* colorDialog) { colorDialog->reject(); });
     EXPECT_EQ(dialog.ShowColor(owner(), 0x0000FF), -1);
 }
 
 TEST_F(QtSystemDialogsTest, FontStartsFromTheInitialFontAndReportsTheChoice)
 {
     QFont initial;
-    whenShown<QFontDialog>([&](QFontDialog* fontDialog) {
+    whenShown<QFontDialog>(watches, [&](QFontDialog* fontDialog) {
         EXPECT_EQ(fontDialog->parentWidget(), &window);
         initial = fontDialog->currentFont();
         QFont chosen(QStringLiteral("DejaVu Serif"));
@@ -300,7 +298,7 @@ TEST_F(QtSystemDialogsTest, FontStartsFromTheInitialFontAndReportsTheChoice)
     EXPECT_FALSE(dialog.FontUnderline());
     EXPECT_TRUE(dialog.FontStrikeThru());
 
-    whenShown<QFontDialog>([&](QFontDialog* fontDialog) { fontDialog->reject(); });
+    whenShown<QFontDialog>(watches, [&](QFontDialog* fontDialog) { fontDialog->reject(); });
     EXPECT_FALSE(dialog.ShowFont(owner(), "DejaVu Sans", 12, true, false, true, false));
     EXPECT_EQ(dialog.FontName(), "Error");
 }
@@ -308,7 +306,7 @@ TEST_F(QtSystemDialogsTest, FontStartsFromTheInitialFontAndReportsTheChoice)
 TEST_F(QtSystemDialogsTest, PrintAndPrintSetupAnswerWhetherTheUserConfirmed)
 {
     QString title;
-    whenShown<QPrintDialog>([&](QPrintDialog* printDialog) {
+    whenShown<QPrintDialog>(watches, [&](QPrintDialog* printDialog) {
         EXPECT_EQ(printDialog->parentWidget(), &window);
         EXPECT_FALSE(printDialog->testOption(QAbstractPrintDialog::PrintToFile));
         EXPECT_FALSE(printDialog->testOption(QAbstractPrintDialog::PrintPageRange));
@@ -316,7 +314,7 @@ TEST_F(QtSystemDialogsTest, PrintAndPrintSetupAnswerWhetherTheUserConfirmed)
     });
     EXPECT_TRUE(dialog.ShowPrint(owner()));
 
-    whenShown<QPrintDialog>([&](QPrintDialog* printDialog) {
+    whenShown<QPrintDialog>(watches, [&](QPrintDialog* printDialog) {
         title = printDialog->windowTitle();
         printDialog->reject();
     });

@@ -33,16 +33,16 @@ struct FileResults
 
     static FileResults of(const CommonDialog& d)
     {
-        return {d.OSRPathFile(),   d.OSRPath(),       d.OSRFile(),    d.OSRExtension(),
-                d.OSR83File(),     d.OSR83PathFile(), d.OSRReadOnly()};
+        return {d.OSRPathFile(), d.OSRPath(),       d.OSRFile(),    d.OSRExtension(),
+                d.OSR83File(),   d.OSR83PathFile(), d.OSRReadOnly()};
     }
     bool operator==(const FileResults&) const = default;
 };
 
 void PrintTo(const FileResults& r, std::ostream* os)
 {
-    *os << "{" << r.pathFile << " | " << r.path << " | " << r.file << " | " << r.extension << " | " << r.file83
-        << " | " << r.pathFile83 << " | " << r.readOnly << "}";
+    *os << "{" << r.pathFile << " | " << r.path << " | " << r.file << " | " << r.extension << " | " << r.file83 << " | "
+        << r.pathFile83 << " | " << r.readOnly << "}";
 }
 
 const FileResults failure{"Error", "Error", "Error", "Error", "Error", "Error", false};
@@ -247,16 +247,26 @@ TEST_P(ConfirmedFileTest, ResultsAreThePartsOfTheChosenPath)
 INSTANTIATE_TEST_SUITE_P(
     Files, ConfirmedFileTest,
     ::testing::Values(
-        ConfirmedFile{"AFileInAFolder", "/home/user/Sounds/Ding.wav", false,
+        ConfirmedFile{"AFileInAFolder",
+                      "/home/user/Sounds/Ding.wav",
+                      false,
                       {"/home/user/Sounds/Ding.wav", "/home/user/Sounds/", "Ding.wav", "wav", "", "", false}},
-        ConfirmedFile{"AFileWithoutExtension", "/home/user/Sounds/Ding", false,
+        ConfirmedFile{"AFileWithoutExtension",
+                      "/home/user/Sounds/Ding",
+                      false,
                       {"/home/user/Sounds/Ding", "/home/user/Sounds/", "Ding", "", "", "", false}},
         ConfirmedFile{"AFileInTheRootFolder", "/Ding.wav", false, {"/Ding.wav", "/", "Ding.wav", "wav", "", "", false}},
-        ConfirmedFile{"AHiddenFileWithoutExtension", "/home/user/.chime", false,
+        ConfirmedFile{"AHiddenFileWithoutExtension",
+                      "/home/user/.chime",
+                      false,
                       {"/home/user/.chime", "/home/user/", ".chime", "", "", "", false}},
-        ConfirmedFile{"AFileWithSeveralDots", "/home/user/a.b/bell.tar.wav", false,
+        ConfirmedFile{"AFileWithSeveralDots",
+                      "/home/user/a.b/bell.tar.wav",
+                      false,
                       {"/home/user/a.b/bell.tar.wav", "/home/user/a.b/", "bell.tar.wav", "wav", "", "", false}},
-        ConfirmedFile{"AFileOpenedReadOnly", "/srv/Klänge/Glöckchen.wav", true,
+        ConfirmedFile{"AFileOpenedReadOnly",
+                      "/srv/Klänge/Glöckchen.wav",
+                      true,
                       {"/srv/Klänge/Glöckchen.wav", "/srv/Klänge/", "Glöckchen.wav", "wav", "", "", true}}),
     [](const auto& info) { return std::string(info.param.description); });
 

@@ -12,7 +12,9 @@ void PCTone::invoke(int dispId, const std::vector<Argument>& args)
         return;
     const float* hz = std::get_if<float>(&args[0]);
     const int32_t* ms = std::get_if<int32_t>(&args[1]);
-    if (!hz || !ms || !std::isfinite(*hz) || *hz <= 0.0f || *ms <= 0)
+    // Beyond hearing there is nothing to sound (and no 32-bit hertz value to pass).
+    constexpr float kHighestHz = 20000.0f;
+    if (!hz || !ms || !(*hz > 0.0f && *hz <= kHighestHz) || *ms <= 0)
         return;
     device_.beep(static_cast<uint32_t>(std::lround(*hz)), static_cast<uint32_t>(*ms));
 }

@@ -3,6 +3,8 @@
 #include "main_window/tone.h"
 #include "platform/resources.h"
 
+#include <QFile>
+
 SoundOutput::SoundOutput(platform::AudioDevice& device) : device_(device), tone_(device) {}
 
 void SoundOutput::NtSpk(int16_t note)
@@ -34,5 +36,5 @@ void SoundOutput::StopSound()
 
 void SoundOutput::playWaveFile(const QString& path)
 {
-    device_.playFile(path.toStdString());
+    device_.playFile(QFile::encodeName(path).toStdString());
 }

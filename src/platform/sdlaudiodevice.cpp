@@ -27,8 +27,9 @@ using namespace std::chrono_literals;
 // beyond its own length for a device that has stalled, before giving up.
 constexpr auto kOpenWait = 2s;
 constexpr auto kToneGrace = 1s;
-// Source bytes handed to the converter at a time.
-constexpr size_t kFeedBytes = 4096;
+// Source frames handed to the converter at a time. SDL 2.26 drops output when
+// it resamples larger pieces (a put of 1024 frames at 8000 Hz loses a third).
+constexpr size_t kFeedFrames = 256;
 
 SDL_AudioFormat sdlFormat(SampleFormat f)
 {
@@ -71,7 +72,7 @@ public:
             const size_t frames = std::min(count, std::size(chunk));
             const int want = static_cast<int>(frames * sizeof(int16_t));
             while (SDL_AudioStreamAvailable(stream_) < want && !left_.empty()) {
-                const size_t n = std::min(left_.size(), kFeedBytes / frameBytes_ * frameBytes_);
+                const size_t n = std::min(left_.size(), kFeedFrames * frameBytes_);
                 if (SDL_AudioStreamPut(stream_, left_.data(), static_cast<int>(n)) != 0)
                     left_ = {};
                 else

@@ -29,6 +29,17 @@ const SeparatorLine kLine1[] = {
     {90, 2451, 5660, 1, QColor(0x80, 0x80, 0x80)},
 };
 
+// Wrapped text that does not fit its fixed label is set a little smaller,
+// since fonts wider than the one the layout was measured for would cut it off.
+void shrinkToFit(QLabel* label)
+{
+    QFont f = label->font();
+    while (f.pointSizeF() > 6 && label->heightForWidth(label->width()) > label->height()) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        label->setFont(f);
+    }
+}
+
 void setTextColor(QLabel* label, const QColor& color)
 {
     QPalette p = label->palette();
@@ -43,6 +54,11 @@ frmAbout::frmAbout(QWidget* owner)
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setFixedSize(twipsSize(*this, 5736, 3684));
+    // The layout was measured for an 8-point sans font: the usage paragraph
+    // fills its label at that size.
+    QFont dialogFont = font();
+    dialogFont.setPointSizeF(8);
+    setFont(dialogFont);
     setWindowIcon(qApp->windowIcon());
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -119,6 +135,7 @@ void frmAbout::Load()
     lblDisclaimer->setText(QString::fromStdString(usageParagraph(lblDisclaimer->text().toStdString(),
                                                                  readIntegerOrDefault(SettingKey::NormalColor),
                                                                  readIntegerOrDefault(SettingKey::HighColor))));
+    shrinkToFit(lblDisclaimer);
 }
 
 void frmAbout::paintEvent(QPaintEvent* event)

@@ -114,6 +114,8 @@ void FrmAboutTest::paragraphNamesTheCurrentColours()
                             "to %2.  When you let go of the key, the color returns to %1.  If you have sound enabled, "
                             "then a click or beep sound will play when you press a key.")
                  .arg(from, to));
+    auto* label = control<QLabel>(dialog, "lblDisclaimer");
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(), "the whole paragraph shows");
 }
 
 void FrmAboutTest::captionTitleAndVersion()

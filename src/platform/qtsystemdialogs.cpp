@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 #include <algorithm>
@@ -260,8 +261,18 @@ bool QtSystemDialogs::chooseFont(FontDialogRecord& record)
     return true;
 }
 
+bool QtSystemDialogs::printerInstalled() const
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
 int QtSystemDialogs::printDlg(PrintDialogRecord& record)
 {
+    if (!printerInstalled()) {
+        QMessageBox::warning(ownerWidget(record.owner), QPrintDialog::tr("Print"),
+                             QPrintDialog::tr("No printers are installed."));
+        return 0;
+    }
     QPrinter printer;
     ScopedDialog<QPrintDialog> dialog(&printer, ownerWidget(record.owner));
     QAbstractPrintDialog::PrintDialogOptions options = dialog->options();

@@ -27,7 +27,12 @@ public:
     uint32_t getShortPathName(const std::string& longPath, std::string& buffer) override;
     bool chooseColor(ColorDialogRecord& record) override;
     bool chooseFont(FontDialogRecord& record) override;
+    // Without any printer the user is told so and no dialog shows: there is
+    // nothing to confirm.
     int printDlg(PrintDialogRecord& record) override;
+
+protected:
+    virtual bool printerInstalled() const;
 };
 
 } // namespace platform

@@ -9,6 +9,8 @@
 // Stands in for the system dialogs: each dialog answers at once with what the
 // test said the user does, until the test says otherwise (at first the user
 // cancels everything), and every record handed over is kept as it came in.
+// Widget tests put one into platform::services().dialogs and keep a pointer:
+//     dialogs->userPicks("/home/user/ding.wav");   or   dialogs->userCancels();
 class FakeSystemDialogs : public platform::SystemDialogs
 {
 public:

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -303,8 +304,17 @@ TEST_F(QtSystemDialogsTest, FontStartsFromTheInitialFontAndReportsTheChoice)
     EXPECT_EQ(dialog.FontName(), "Error");
 }
 
+// The Qt layer as it behaves with a printer installed.
+class WithPrinter : public platform::QtSystemDialogs
+{
+protected:
+    bool printerInstalled() const override { return true; }
+};
+
 TEST_F(QtSystemDialogsTest, PrintAndPrintSetupAnswerWhetherTheUserConfirmed)
 {
+    WithPrinter printing;
+    CommonDialog printDialogs{printing};
     QString title;
     whenShown<QPrintDialog>(watches, [&](QPrintDialog* printDialog) {
         EXPECT_EQ(printDialog->parentWidget(), &window);
@@ -312,14 +322,30 @@ TEST_F(QtSystemDialogsTest, PrintAndPrintSetupAnswerWhetherTheUserConfirmed)
         EXPECT_FALSE(printDialog->testOption(QAbstractPrintDialog::PrintPageRange));
         printDialog->accept();
     });
-    EXPECT_TRUE(dialog.ShowPrint(owner()));
+    EXPECT_TRUE(printDialogs.ShowPrint(owner()));
 
     whenShown<QPrintDialog>(watches, [&](QPrintDialog* printDialog) {
         title = printDialog->windowTitle();
         printDialog->reject();
     });
-    EXPECT_FALSE(dialog.ShowPrintSetup(owner()));
+    EXPECT_FALSE(printDialogs.ShowPrintSetup(owner()));
     EXPECT_EQ(title, "Print Setup");
+}
+
+TEST_F(QtSystemDialogsTest, WithoutAPrinterThePrintDialogsSaySoAndAreNotConfirmed)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    for (const bool setup : {false, true}) {
+        QString message;
+        whenShown<QMessageBox>(watches, [&](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), &window);
+            message = box->text();
+            box->accept();
+        });
+        EXPECT_FALSE(setup ? dialog.ShowPrintSetup(owner()) : dialog.ShowPrint(owner()));
+        EXPECT_EQ(message, "No printers are installed.");
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -225,6 +226,21 @@ TEST_F(QtSystemDialogsTest, TheReadOnlyBoxIsShownCheckedAndReported)
         EXPECT_EQ(boxShown, c.boxShown);
         EXPECT_EQ(dialog.OSRReadOnly(), c.readOnly);
     }
+}
+
+TEST_F(QtSystemDialogsTest, AnOwnerClosedWhileItsDialogIsOpenEndsTheDialogAsCancelled)
+{
+    auto* owningWindow = new QWidget;
+    owningWindow->show();
+    QPointer<QFileDialog> shown;
+    whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
+        shown = fileDialog;
+        delete owningWindow;
+    });
+    EXPECT_FALSE(dialog.ShowOpen(platform::windowHandle(owningWindow), "", folderPath(), {1, {"Wave Sound (*.wav)"}},
+                                 {1, {"*.wav"}}, 1, "", ""));
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_EQ(dialog.OSRPathFile(), "Error");
 }
 
 TEST_F(QtSystemDialogsTest, TheFilterIndexSelectsAPairAndTheUsersChoiceComesBack)

@@ -136,7 +136,9 @@ bool runFileDialog(FileDialogRecord& record, QFileDialog::AcceptMode mode)
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
     const bool open = mode == QFileDialog::AcceptOpen;
-    dialog->setFileMode(open && (flags & fileflag::fileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Asking whether to create a missing file needs a dialog that lets one be named.
+    const bool existingOnly = open && (flags & fileflag::fileMustExist) && !(flags & fileflag::createPrompt);
+    dialog->setFileMode(existingOnly ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !(flags & fileflag::overwritePrompt));
     dialog->setOption(QFileDialog::HideNameFilterDetails);
 

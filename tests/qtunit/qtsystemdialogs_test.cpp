@@ -163,6 +163,40 @@ TEST_F(QtSystemDialogsTest, AFolderThatDoesNotExistIsRefusedWhenPathsMustExist)
     EXPECT_TRUE(stillOpen);
 }
 
+TEST_F(QtSystemDialogsTest, AMissingFileIsOpenedOnlyWhenTheUserAgreesToCreateIt)
+{
+    dialog.setOSPPromptCreateIfNotExists(true);
+    dialog.setOSPFileMustExist(true);
+    QStringList questions;
+    bool openAfterNo = false;
+    whenShown<QFileDialog>(watches, [&](QFileDialog* fileDialog) {
+        whenShown<QMessageBox>(watches, [&](QMessageBox* box) {
+            questions << box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        typeAndAccept(fileDialog, QStringLiteral("new.wav"));
+        openAfterNo = fileDialog->isVisible();
+        whenShown<QMessageBox>(watches, [&](QMessageBox* box) {
+            questions << box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        typeAndAccept(fileDialog, QStringLiteral("new.wav"));
+    });
+
+    ASSERT_TRUE(openWave());
+    EXPECT_TRUE(openAfterNo);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Create the file?")));
+    EXPECT_EQ(dialog.OSRPathFile(), path("new.wav"));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("new.wav"))));
+
+    // An existing file needs no question.
+    whenShown<QFileDialog>(watches,
+                           [&](QFileDialog* fileDialog) { typeAndAccept(fileDialog, QStringLiteral("ding.wav")); });
+    ASSERT_TRUE(openWave());
+    EXPECT_EQ(questions.size(), 2);
+}
+
 TEST_F(QtSystemDialogsTest, SaveAddsTheDefaultExtensionAndAsksBeforeOverwriting)
 {
     const struct

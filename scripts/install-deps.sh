@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core
-  libsdl2-dev libx11-dev libxtst-dev
+  libsdl2-dev libx11-dev libxtst-dev libpulse-dev
   libgtest-dev libgmock-dev
   xvfb xdotool x11-utils x11-apps imagemagick
   pulseaudio pulseaudio-utils sox

@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Runs Lumitap and its floors side by side on a private X server and sound server, and prints one table.
+
+Each measurement alternates blocks of the floor and of Lumitap, so a change in the
+machine's load during the run falls on both alike.
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent
+
+COLOUR_ONLY = "[Settings]\nPCSpeaker=False\nSoundCard=False\n"
+LONG_TONE = "[Settings]\nPCSpeaker=True\nSoundCard=False\nDuration=100\n"
+SPEAKER = "[Settings]\nPCSpeaker=True\nSoundCard=False\n"
+CLICK = "[Settings]\nPCSpeaker=False\nSoundCard=True\n"
+DEFAULT_TONE = (1308, 39)  # Frequency 88 and Duration 2: the tone a key sounds by default
+CLICK_SOUND = 103
+
+
+def load_average():
+    return os.getloadavg()[0]
+
+
+class Servers:
+    """A private Xvfb and PulseAudio (a 48 kHz mono null sink), torn down on exit."""
+
+    def __init__(self, workdir: Path):
+        self.procs = []
+        read_end, write_end = os.pipe()
+        self.procs.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            display = f.readline().strip()
+        if not display:
+            raise SystemExit("Xvfb did not start")
+        self.display = ":" + display
+
+        pulse_home = workdir / "pulse"
+        pulse_home.mkdir()
+        socket = pulse_home / "native"
+        (pulse_home / "client.conf").write_text("autospawn = no\n")
+        pulse_env = dict(os.environ, HOME=str(pulse_home), XDG_RUNTIME_DIR=str(pulse_home),
+                         XDG_CONFIG_HOME=str(pulse_home))
+        pulse_env.pop("DISPLAY", None)
+        # -n: no default configuration, only the two modules below. As root PulseAudio warns and goes on.
+        self.procs.append(subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--log-target=stderr", "--log-level=error",
+             "--load=module-null-sink sink_name=bench rate=48000 channels=1 format=s16le",
+             f"--load=module-native-protocol-unix socket={socket} auth-anonymous=1"],
+            env=pulse_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=pulse_home))
+        deadline = time.monotonic() + 10
+        while not socket.exists():
+            if time.monotonic() > deadline or self.procs[-1].poll() is not None:
+                raise SystemExit("PulseAudio did not start")
+            time.sleep(0.05)
+
+        runtime = workdir / "runtime"
+        runtime.mkdir(mode=0o700)
+        self.env = dict(os.environ, DISPLAY=self.display, PULSE_SERVER=f"unix:{socket}",
+                        PULSE_CLIENTCONFIG=str(pulse_home / "client.conf"), SDL_AUDIODRIVER="pulseaudio",
+                        XDG_RUNTIME_DIR=str(runtime))
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("QT_QPA_PLATFORM", None)
+
+    def keep_sink_fast(self):
+        """Holds the null sink at a 2 ms block for the rest of the run.
+
+        Without a listener the sink mixes 2 s ahead; a new recording would then get
+        nothing until the clock caught up, and sound written meanwhile would be
+        rewound into audio already mixed. A steady low-latency listener on its
+        monitor keeps it mixing in small blocks, the way a sound card would play.
+        """
+        self.procs.append(subprocess.Popen(["parec", "-d", "bench.monitor", "--latency-msec=2", "--raw"],
+                                           env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        time.sleep(2.5)
+
+    def close(self):
+        for p in reversed(self.procs):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+class Bench:
+    def __init__(self, build: Path, servers: Servers, workdir: Path, scale: float):
+        self.build = build
+        self.servers = servers
+        self.workdir = workdir
+        self.scale = scale
+        self.configs = 0
+        self.size = None
+
+    def count(self, n):
+        return max(2, round(n * self.scale))
+
+    def config(self, text):
+        """A fresh XDG_CONFIG_HOME holding that settings file (none when text is None)."""
+        self.configs += 1
+        home = self.workdir / f"config{self.configs}"
+        (home / "Lumitap").mkdir(parents=True)
+        if text is not None:
+            (home / "Lumitap" / "Lumitap.conf").write_text(text)
+        return home
+
+    def probe(self, mode, command, settings=None, options=()):
+        env = dict(self.servers.env)
+        env["XDG_CONFIG_HOME"] = str(self.config(settings))
+        result = subprocess.run([str(self.build / "bench" / "probe"), mode, *map(str, options), "--", *command],
+                                env=env, stdout=subprocess.PIPE, text=True, timeout=600)
+        lines = [line.split() for line in result.stdout.splitlines()]
+        for words in lines:
+            if words[0] == "size":
+                self.size = (int(words[1]), int(words[2]))
+            elif words[0] == "miss":
+                print(f"  {command[0]}: no {' '.join(words[1:])}", file=sys.stderr)
+        return lines
+
+    def lumitap(self):
+        return [str(self.build / "lumitap")]
+
+    def xlib_floor(self, *sound):
+        return [str(self.build / "bench" / "xlibfloor"), *map(str, self.size), *map(str, sound)]
+
+    def qt_floor(self):
+        return [str(self.build / "bench" / "qtfloor"), *map(str, self.size)]
+
+    def alternate(self, blocks, runners):
+        """Runs each of `runners` `blocks` times, rotating which goes first."""
+        for i in range(blocks):
+            for j in range(len(runners)):
+                runners[(i + j) % len(runners)]()
+
+    def colour(self, settings, presses, hold, gap):
+        blocks = 4
+        per_block = max(1, -(-self.count(presses) // blocks))
+        samples = {who: {"press": [], "release": []} for who in ("floor", "qt", "lumitap")}
+
+        def run(who, command, cfg):
+            for words in self.probe("colour", command, cfg, ["--presses", per_block, "--hold", *hold, "--gap", *gap]):
+                if words[0] in ("press", "release"):
+                    samples[who][words[0]].append(float(words[1]))
+
+        self.alternate(blocks, [lambda: run("floor", self.xlib_floor(), None),
+                                lambda: run("qt", self.qt_floor(), None),
+                                lambda: run("lumitap", self.lumitap(), settings)])
+        return samples
+
+    def startup(self, starts):
+        samples = {"floor": {"startup": [], "hwm": []}, "lumitap": {"startup": [], "hwm": []}}
+
+        def run(who, command):
+            for words in self.probe("startup", command):
+                if words[0] in ("startup", "hwm"):
+                    samples[who][words[0]].append(float(words[1]))
+
+        self.alternate(self.count(starts), [lambda: run("floor", self.qt_floor()), lambda: run("lumitap", self.lumitap())])
+        return samples
+
+    def sound(self, settings, floor_sound, starts, presses, gap):
+        samples = {"floor": {"first": [], "later": []}, "lumitap": {"first": [], "later": []}}
+
+        def run(who, command, cfg):
+            options = ["--source", "bench.monitor", "--presses", presses, "--hold", 40, 80, "--gap", *gap]
+            for words in self.probe("sound", command, cfg, options):
+                if words[0] == "sound":
+                    samples[who][words[1]].append(float(words[2]))
+
+        self.alternate(self.count(starts), [lambda: run("floor", self.xlib_floor(*floor_sound), None),
+                                            lambda: run("lumitap", self.lumitap(), settings)])
+        return samples
+
+
+def percentile(values, p):
+    values = sorted(values)
+    if not values:
+        return float("nan")
+    k = (len(values) - 1) * p / 100
+    lo = int(k)
+    hi = min(lo + 1, len(values) - 1)
+    return values[lo] + (values[hi] - values[lo]) * (k - lo)
+
+
+def spread(values, unit="ms", digits=2):
+    if not values:
+        return "n/a"
+    return (f"{statistics.median(values):.{digits}f} {unit} "
+            f"({percentile(values, 10):.{digits}f}–{percentile(values, 90):.{digits}f}, n={len(values)})")
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def ratio(self, what, lumitap, floor, goal, unit="ms", digits=2, qt=None):
+        if lumitap and floor:
+            r = statistics.median(lumitap) / statistics.median(floor)
+            verdict = "met" if r <= goal else "missed"
+            figure = f"{r:.2f}×"
+            if qt:
+                figure += f" (Qt window {statistics.median(qt) / statistics.median(floor):.2f}×)"
+        else:
+            figure, verdict = "n/a", "not measured"
+        self.rows.append((what, spread(lumitap, unit, digits), spread(floor, unit, digits), figure,
+                          f"≤ {goal}× {verdict}"))
+
+    def difference(self, what, lumitap, floor, goal_ms, worst=False):
+        if lumitap and floor:
+            pick = max if worst else statistics.median
+            d = pick(lumitap) - pick(floor)
+            verdict = "met" if d <= goal_ms else "missed"
+            figure = f"{d:+.1f} ms"
+        else:
+            figure, verdict = "n/a", "not measured"
+        if worst:
+            a = f"worst {max(lumitap):.1f} ms" if lumitap else "n/a"
+            b = f"worst {max(floor):.1f} ms" if floor else "n/a"
+        else:
+            a, b = spread(lumitap, digits=1), spread(floor, digits=1)
+        self.rows.append((what, a, b, figure, f"≤ +{goal_ms} ms {verdict}"))
+
+    def print(self):
+        header = ("measure", "Lumitap: median (p10–p90)", "floor: median (p10–p90)", "ratio / diff", "goal")
+        rows = [header] + self.rows
+        widths = [max(len(r[i]) for r in rows) for i in range(len(header))]
+
+        def line(r):
+            return "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+
+        print(line(header))
+        print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+        for r in self.rows:
+            print(line(r))
+
+
+def find_click(build: Path):
+    for candidate in (ROOT / "resources" / "sounds" / f"{CLICK_SOUND}.wav", build / "resources" / f"{CLICK_SOUND}.wav"):
+        if candidate.is_file():
+            return candidate
+    found = sorted(ROOT.glob(f"resources/**/*{CLICK_SOUND}*.wav"))
+    return found[0] if found else None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", default=str(ROOT / "build"), help="build directory (default: build/)")
+    parser.add_argument("--scale", type=float, default=1.0, help="multiply every sample count (e.g. 0.2 for a quick look)")
+    args = parser.parse_args()
+    build = Path(args.build).resolve()
+
+    workdir = Path(tempfile.mkdtemp(prefix="lumitap-bench."))
+    servers = Servers(workdir)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    table = Table()
+    load_before = load_average()
+    started = time.monotonic()
+    try:
+        bench = Bench(build, servers, workdir, args.scale)
+        bench.probe("startup", bench.lumitap(), options=["--settle", 0])  # warms the caches, learns the size
+        if not bench.size:
+            raise SystemExit("Lumitap did not show its window")
+
+        print(f"key to colour, audio off ({bench.size[0]}×{bench.size[1]} window)...", file=sys.stderr)
+        s = bench.colour(COLOUR_ONLY, 60, hold=(30, 80), gap=(50, 150))
+        table.ratio("key press → highlight colour, audio off", s["lumitap"]["press"], s["floor"]["press"], 1.5,
+                    qt=s["qt"]["press"])
+        table.ratio("key release → normal colour, audio off", s["lumitap"]["release"], s["floor"]["release"], 1.5,
+                    qt=s["qt"]["release"])
+
+        print("key to colour, one-second tone...", file=sys.stderr)
+        s = bench.colour(LONG_TONE, 52, hold=(1100, 1200), gap=(50, 150))
+        table.ratio("key press → highlight colour, 1 s tone", s["lumitap"]["press"], s["floor"]["press"], 1.5,
+                    qt=s["qt"]["press"])
+        table.ratio("key release after the tone → normal colour", s["lumitap"]["release"], s["floor"]["release"], 1.5,
+                    qt=s["qt"]["release"])
+
+        print("start-up...", file=sys.stderr)
+        s = bench.startup(15)
+        table.ratio("exec → first pixel in the normal colour", s["lumitap"]["startup"], s["floor"]["startup"], 1.3,
+                    digits=1)
+        table.ratio("peak resident memory (VmHWM)", [v / 1024 for v in s["lumitap"]["hwm"]],
+                    [v / 1024 for v in s["floor"]["hwm"]], 1.3, unit="MiB", digits=1)
+
+        servers.keep_sink_fast()
+        print("sound: PC-speaker tone...", file=sys.stderr)
+        s = bench.sound(SPEAKER, ["--tone", *DEFAULT_TONE], 10, 6, gap=(100, 300))
+        table.difference("key press → tone, first after start", s["lumitap"]["first"], s["floor"]["first"], 10)
+        table.difference("key press → tone, later presses", s["lumitap"]["later"], s["floor"]["later"], 10)
+        table.difference("key press → tone, any press", s["lumitap"]["first"] + s["lumitap"]["later"],
+                         s["floor"]["first"] + s["floor"]["later"], 10, worst=True)
+
+        click = find_click(build)
+        if click:
+            print("sound: sound-card click...", file=sys.stderr)
+            s = bench.sound(CLICK, ["--wave", click], 10, 6, gap=(100, 300))
+            table.difference("key press → click, first after start", s["lumitap"]["first"], s["floor"]["first"], 10)
+            table.difference("key press → click, later presses", s["lumitap"]["later"], s["floor"]["later"], 10)
+            table.difference("key press → click, any press", s["lumitap"]["first"] + s["lumitap"]["later"],
+                             s["floor"]["first"] + s["floor"]["later"], 10, worst=True)
+        else:
+            print(f"  no wave file for sound {CLICK_SOUND} found under resources/: click not measured", file=sys.stderr)
+    finally:
+        servers.close()
+        shutil.rmtree(workdir, ignore_errors=True)
+
+    print()
+    print(f"Lumitap against its floors on {os.cpu_count()} cores, load average {load_before:.2f} before and "
+          f"{load_average():.2f} after, {time.monotonic() - started:.0f} s")
+    print()
+    table.print()
+
+
+if __name__ == "__main__":
+    main()

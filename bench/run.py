@@ -247,17 +247,71 @@ class Table:
 
 
 def find_click(build: Path):
-    for candidate in (ROOT / "resources" / "sounds" / f"{CLICK_SOUND}.wav", build / "resources" / f"{CLICK_SOUND}.wav"):
-        if candidate.is_file():
-            return candidate
-    found = sorted(ROOT.glob(f"resources/**/*{CLICK_SOUND}*.wav"))
-    return found[0] if found else None
+    """The embedded click's wave file in the sources the build was made from."""
+    sources = ROOT
+    cache = build / "CMakeCache.txt"
+    if cache.is_file():
+        for line in cache.read_text().splitlines():
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                sources = Path(line.split("=", 1)[1])
+    candidate = sources / "resources" / "sounds" / f"{CLICK_SOUND}.wav"
+    return candidate if candidate.is_file() else None
+
+
+def measure_colour(bench, table):
+    print(f"key to colour, audio off ({bench.size[0]}×{bench.size[1]} window)...", file=sys.stderr)
+    s = bench.colour(COLOUR_ONLY, 60, hold=(30, 80), gap=(50, 150))
+    table.ratio("key press → highlight colour, audio off", s["lumitap"]["press"], s["floor"]["press"], 1.5,
+                qt=s["qt"]["press"])
+    table.ratio("key release → normal colour, audio off", s["lumitap"]["release"], s["floor"]["release"], 1.5,
+                qt=s["qt"]["release"])
+
+
+def measure_tone_colour(bench, table):
+    # The tone holds Lumitap's only thread for a second, so a release during it shows
+    # when the tone ends, as intended: keys are released after the tone.
+    print("key to colour, one-second tone...", file=sys.stderr)
+    s = bench.colour(LONG_TONE, 52, hold=(1100, 1200), gap=(50, 150))
+    table.ratio("key press → highlight colour, 1 s tone", s["lumitap"]["press"], s["floor"]["press"], 1.5,
+                qt=s["qt"]["press"])
+    table.ratio("key release after the tone → normal colour", s["lumitap"]["release"], s["floor"]["release"], 1.5,
+                qt=s["qt"]["release"])
+
+
+def measure_startup(bench, table):
+    print("start-up...", file=sys.stderr)
+    s = bench.startup(15)
+    table.ratio("exec → first pixel in the normal colour", s["lumitap"]["startup"], s["floor"]["startup"], 1.3,
+                digits=1)
+    table.ratio("peak resident memory (VmHWM)", [v / 1024 for v in s["lumitap"]["hwm"]],
+                [v / 1024 for v in s["floor"]["hwm"]], 1.3, unit="MiB", digits=1)
+
+
+def measure_sound(bench, table):
+    bench.servers.keep_sink_fast()
+    click = find_click(bench.build)
+    kinds = [("tone", SPEAKER, ["--tone", *DEFAULT_TONE])]
+    if click:
+        kinds.append(("click", CLICK, ["--wave", click]))
+    else:
+        print(f"  no resources/sounds/{CLICK_SOUND}.wav in the sources: click not measured", file=sys.stderr)
+    for name, settings, floor_sound in kinds:
+        print(f"sound: {name}...", file=sys.stderr)
+        s = bench.sound(settings, floor_sound, 10, 6, gap=(100, 300))
+        table.difference(f"key press → {name}, first after start", s["lumitap"]["first"], s["floor"]["first"], 10)
+        table.difference(f"key press → {name}, later presses", s["lumitap"]["later"], s["floor"]["later"], 10)
+        table.difference(f"key press → {name}, any press", s["lumitap"]["first"] + s["lumitap"]["later"],
+                         s["floor"]["first"] + s["floor"]["later"], 10, worst=True)
+
+
+SECTIONS = {"colour": measure_colour, "tone": measure_tone_colour, "startup": measure_startup, "sound": measure_sound}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default=str(ROOT / "build"), help="build directory (default: build/)")
     parser.add_argument("--scale", type=float, default=1.0, help="multiply every sample count (e.g. 0.2 for a quick look)")
+    parser.add_argument("--only", nargs="+", choices=SECTIONS, default=list(SECTIONS), help="measure only these")
     args = parser.parse_args()
     build = Path(args.build).resolve()
 
@@ -272,46 +326,8 @@ def main():
         bench.probe("startup", bench.lumitap(), options=["--settle", 0])  # warms the caches, learns the size
         if not bench.size:
             raise SystemExit("Lumitap did not show its window")
-
-        print(f"key to colour, audio off ({bench.size[0]}×{bench.size[1]} window)...", file=sys.stderr)
-        s = bench.colour(COLOUR_ONLY, 60, hold=(30, 80), gap=(50, 150))
-        table.ratio("key press → highlight colour, audio off", s["lumitap"]["press"], s["floor"]["press"], 1.5,
-                    qt=s["qt"]["press"])
-        table.ratio("key release → normal colour, audio off", s["lumitap"]["release"], s["floor"]["release"], 1.5,
-                    qt=s["qt"]["release"])
-
-        print("key to colour, one-second tone...", file=sys.stderr)
-        s = bench.colour(LONG_TONE, 52, hold=(1100, 1200), gap=(50, 150))
-        table.ratio("key press → highlight colour, 1 s tone", s["lumitap"]["press"], s["floor"]["press"], 1.5,
-                    qt=s["qt"]["press"])
-        table.ratio("key release after the tone → normal colour", s["lumitap"]["release"], s["floor"]["release"], 1.5,
-                    qt=s["qt"]["release"])
-
-        print("start-up...", file=sys.stderr)
-        s = bench.startup(15)
-        table.ratio("exec → first pixel in the normal colour", s["lumitap"]["startup"], s["floor"]["startup"], 1.3,
-                    digits=1)
-        table.ratio("peak resident memory (VmHWM)", [v / 1024 for v in s["lumitap"]["hwm"]],
-                    [v / 1024 for v in s["floor"]["hwm"]], 1.3, unit="MiB", digits=1)
-
-        servers.keep_sink_fast()
-        print("sound: PC-speaker tone...", file=sys.stderr)
-        s = bench.sound(SPEAKER, ["--tone", *DEFAULT_TONE], 10, 6, gap=(100, 300))
-        table.difference("key press → tone, first after start", s["lumitap"]["first"], s["floor"]["first"], 10)
-        table.difference("key press → tone, later presses", s["lumitap"]["later"], s["floor"]["later"], 10)
-        table.difference("key press → tone, any press", s["lumitap"]["first"] + s["lumitap"]["later"],
-                         s["floor"]["first"] + s["floor"]["later"], 10, worst=True)
-
-        click = find_click(build)
-        if click:
-            print("sound: sound-card click...", file=sys.stderr)
-            s = bench.sound(CLICK, ["--wave", click], 10, 6, gap=(100, 300))
-            table.difference("key press → click, first after start", s["lumitap"]["first"], s["floor"]["first"], 10)
-            table.difference("key press → click, later presses", s["lumitap"]["later"], s["floor"]["later"], 10)
-            table.difference("key press → click, any press", s["lumitap"]["first"] + s["lumitap"]["later"],
-                             s["floor"]["first"] + s["floor"]["later"], 10, worst=True)
-        else:
-            print(f"  no wave file for sound {CLICK_SOUND} found under resources/: click not measured", file=sys.stderr)
+        for name in args.only:
+            SECTIONS[name](bench, table)
     finally:
         servers.close()
         shutil.rmtree(workdir, ignore_errors=True)

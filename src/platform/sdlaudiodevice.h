@@ -14,8 +14,10 @@ namespace platform {
 class SdlAudioDevice : public AudioDevice
 {
 public:
-    // Samples per callback: 10 ms, short enough that a press is heard at once.
-    static constexpr int kBufferFrames = 480;
+    // Samples per callback: 5 ms. A sound waits for the next callback and then
+    // behind one buffer in the sound server, so a press is heard within about
+    // 8 ms on average; 10 ms buffers made that 15 ms.
+    static constexpr int kBufferFrames = 240;
     // Wave files larger than this are not played (the default sound is heard).
     static constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 

@@ -1,25 +1,259 @@
 #include "main_window/frmmain.h"
 
+#include "main_window/keytranslation.h"
+#include "main_window/programwide.h"
 #include "main_window/twips.h"
 #include "platform/services.h"
 #include "settings/settingsstore.h"
+#include "system/mmain.h"
+#include "system/osversion.h"
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent), sound_(*platform::services().audio)
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString truthText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Settings are on disk as soon as they are written, so nothing is left to save.
+[[noreturn]] void endProcess()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent), sound_(*platform::services().audio), keys_(*this), endProgram_(endProcess)
 {
     setWindowTitle(QStringLiteral("Lumitap 1.3"));
     setAutoFillBackground(true);
     setBackColor(255);
     resize(twipsSize(*this, 3744, 2460));
+    // Key preview: the window itself holds the focus, so every key reaches its handlers.
+    setFocusPolicy(Qt::StrongFocus);
+
+    tmrWait.setTimerType(Qt::PreciseTimer);
+    tmrWait.setInterval(500);
+    connect(&tmrWait, &QTimer::timeout, this, &frmMain::tmrWait_Timer);
+
+    Label1 = new QLabel(this);
+    Label1->setGeometry(rect());
+    Label1->setToolTip(QStringLiteral("Right-click for menu"));
+    Label1->setFocusPolicy(Qt::NoFocus);
+    Label1->installEventFilter(this);
+
+    createContextMenu();
+    platform::services().shortcutLock->attach(this);
+}
+
+void frmMain::createContextMenu()
+{
+    mnuContext = new QMenu(QStringLiteral("&Context"), this);
+    mnuContextPC = mnuContext->addAction(QStringLiteral("&PC Speaker Audio"));
+    mnuContextPC->setCheckable(true);
+    mnuContextCard = mnuContext->addAction(QStringLiteral("&Sound Card Audio"));
+    mnuContextCard->setCheckable(true);
+    mnuContext->addSeparator();
+    mnuContextSettings = mnuContext->addAction(QStringLiteral("&Settings"));
+    mnuContextAbout = mnuContext->addAction(QStringLiteral("&About Lumitap..."));
+    mnuContextExit = mnuContext->addAction(QStringLiteral("&Exit"));
+
+    connect(mnuContextPC, &QAction::triggered, this, &frmMain::mnuContextPC_Click);
+    connect(mnuContextCard, &QAction::triggered, this, &frmMain::mnuContextCard_Click);
+    connect(mnuContextSettings, &QAction::triggered, this, &frmMain::mnuContextSettings_Click);
+    connect(mnuContextAbout, &QAction::triggered, this, &frmMain::mnuContextAbout_Click);
+    connect(mnuContextExit, &QAction::triggered, this, &frmMain::mnuContextExit_Click);
 }
 
 void frmMain::Load()
 {
+    if (readIntegerOrDefault(SettingKey::WinLock) == 1)
+        SetWinKeyLock(0);
+    applyAudioSelection();
+    Platform = GetPlatform();
+    applyNormalColor();
+    applyTimerInterval();
+}
+
+void frmMain::applyAudioSelection()
+{
+    mnuContextPC->setChecked(readTruthOrDefault(SettingKey::PCSpeaker));
+    // PC-speaker audio wins when the store has both switched on.
+    mnuContextCard->setChecked(!mnuContextPC->isChecked() && readTruthOrDefault(SettingKey::SoundCard));
+}
+
+void frmMain::applyNormalColor()
+{
     setBackColor(readIntegerOrDefault(SettingKey::NormalColor));
 }
 
-void frmMain::setBackColor(int32_t color)
+void frmMain::applyTimerInterval()
+{
+    tmrWait.setInterval(errorKeyInterval(readIntegerOrDefault(SettingKey::TabDuration)));
+}
+
+void frmMain::Label1_MouseUp(Qt::MouseButton Button, QPoint position)
+{
+    if (Button == Qt::RightButton)
+        showContextMenu(position);
+}
+
+void frmMain::showContextMenu(QPoint position)
+{
+    mnuContext->popup(mapToGlobal(position));
+}
+
+void frmMain::mnuContextPC_Click()
+{
+    // The menu has already inverted the clicked item's own check mark.
+    mnuContextCard->setChecked(false);
+    writeAudioSelection();
+}
+
+void frmMain::mnuContextCard_Click()
+{
+    mnuContextPC->setChecked(false);
+    writeAudioSelection();
+}
+
+void frmMain::writeAudioSelection()
+{
+    writeSetting(SettingKey::PCSpeaker, truthText(mnuContextPC->isChecked()));
+    writeSetting(SettingKey::SoundCard, truthText(mnuContextCard->isChecked()));
+}
+
+void frmMain::mnuContextSettings_Click()
+{
+    SettingsSaved = false;
+    if (runSettingsDialog_)
+        runSettingsDialog_(this);
+    if (!SettingsSaved)
+        return;
+    applyAudioSelection();
+    applyNormalColor();
+    applyTimerInterval();
+    SetWinKeyLock(readIntegerOrDefault(SettingKey::WinLock) == 1 ? 0 : -1);
+}
+
+void frmMain::mnuContextAbout_Click()
+{
+    BeginPlaySound(999);
+    if (runAboutDialog_)
+        runAboutDialog_(this);
+}
+
+void frmMain::QuitProgram()
+{
+    SetWinKeyLock(-1);
+    sound_.StopSound();
+    if (Platform == 1)
+        sound_.PCTone1().invoke(PCTone::kDispClose);
+    endProgram_();
+}
+
+bool frmMain::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Claiming every key keeps shortcuts, and Tab's focus move, from taking it.
+        event->accept();
+        return true;
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        KeyDown(virtualKeyCode(*key), shiftMask(key->modifiers()));
+        return true;
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // A held key repeats as release and press pairs: only the last release is real.
+        if (!key->isAutoRepeat())
+            KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
+        return true;
+    }
+    default:
+        return QWidget::event(event);
+    }
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label1) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true; // the release decides; the press must not reach the window
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            Label1_MouseUp(mouse->button(), Label1->mapTo(this, mouse->position().toPoint()));
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::mouseReleaseEvent(QMouseEvent* event)
+{
+    showContextMenu(event->position().toPoint());
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    Label1->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    QuitProgram();
+    event->accept();
+}
+
+std::string frmMain::readSetting(SettingKey key)
+{
+    return ::readSetting(key).toStdString();
+}
+
+void frmMain::setBackColor(ColorValue color)
 {
     QPalette p = palette();
     p.setColor(QPalette::Window, toQColor(color));
     setPalette(p);
+    // A tone may hold this thread next: the colour must be on screen first.
+    repaint();
+}
+
+bool frmMain::soundCardChecked()
+{
+    return mnuContextCard->isChecked();
+}
+
+bool frmMain::pcSpeakerChecked()
+{
+    return mnuContextPC->isChecked();
+}
+
+void frmMain::enableTimer()
+{
+    // A running interval is left as it is.
+    if (!tmrWait.isActive())
+        tmrWait.start();
+}
+
+void frmMain::injectKey(uint8_t virtualKey, bool up)
+{
+    platform::services().keys->injectKey(virtualKey, up);
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "main_window/keyfeedback.h"
 #include "main_window/soundoutput.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
 
 // The main window: one coloured area that answers the keyboard.
-class frmMain : public QWidget
+class frmMain : public QWidget, private KeyFeedbackWindow
 {
     Q_OBJECT
 public:
@@ -16,14 +23,70 @@ public:
     void Load();
 
     // Tone and sound procedures, also used by the settings dialog.
-    void NtSpk(int16_t note) { sound_.NtSpk(note); }
-    void PlaySpk(int16_t note) { sound_.PlaySpk(note); }
-    void BeginPlaySound(int16_t resourceId) { sound_.BeginPlaySound(resourceId); }
+    void NtSpk(int16_t note) override { sound_.NtSpk(note); }
+    void PlaySpk(int16_t note) override { sound_.PlaySpk(note); }
+    void BeginPlaySound(int16_t resourceId) override { sound_.BeginPlaySound(resourceId); }
     // Plays a wave file without waiting; the default sound when it cannot be played.
     void playWaveFile(const QString& path) { sound_.playWaveFile(path); }
 
+    // Shows a dialog modally over the main window and returns when it has closed.
+    using DialogRunner = std::function<void(QWidget* owner)>;
+    void setSettingsDialog(DialogRunner run) { runSettingsDialog_ = std::move(run); }
+    void setAboutDialog(DialogRunner run) { runAboutDialog_ = std::move(run); }
+    // How the program ends once the exit sequence has run; tests watch it instead.
+    void setProgramEnd(std::function<void()> end) { endProgram_ = std::move(end); }
+
+    // Handlers.
+    void KeyDown(int16_t KeyCode, int16_t Shift) { keys_.KeyDown(KeyCode, Shift); }
+    void KeyUp(int16_t KeyCode, int16_t Shift) { keys_.KeyUp(KeyCode, Shift); }
+    void tmrWait_Timer() { keys_.tmrWait_Timer(); }
+    void Label1_MouseUp(Qt::MouseButton Button, QPoint position);
+    void mnuContextPC_Click();
+    void mnuContextCard_Click();
+    void mnuContextSettings_Click();
+    void mnuContextAbout_Click();
+    void mnuContextExit_Click() { QuitProgram(); }
+
+    const KeyFeedback& keyState() const { return keys_; }
+
+    QTimer tmrWait;
+    QLabel* Label1;
+    QMenu* mnuContext;
+    QAction* mnuContextPC;
+    QAction* mnuContextCard;
+    QAction* mnuContextSettings;
+    QAction* mnuContextAbout;
+    QAction* mnuContextExit;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    void setBackColor(int32_t color);
+    // What the key handlers need from the window.
+    std::string readSetting(SettingKey key) override;
+    void setBackColor(ColorValue color) override;
+    bool soundCardChecked() override;
+    bool pcSpeakerChecked() override;
+    void playWaveFile(const std::string& path) override { playWaveFile(QString::fromStdString(path)); }
+    void enableTimer() override;
+    void disableTimer() override { tmrWait.stop(); }
+    void injectKey(uint8_t virtualKey, bool up) override;
+
+    void createContextMenu();
+    void applyAudioSelection();
+    void applyNormalColor();
+    void applyTimerInterval();
+    void writeAudioSelection();
+    void showContextMenu(QPoint position);
+    void QuitProgram();
 
     SoundOutput sound_;
+    KeyFeedback keys_;
+    DialogRunner runSettingsDialog_;
+    DialogRunner runAboutDialog_;
+    std::function<void()> endProgram_;
 };

@@ -2,13 +2,21 @@
 
 #include "platform/x11display.h"
 
+#include <QCoreApplication>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+
+// Echoes that have not come back by then went to another client.
+constexpr std::chrono::seconds kEchoLifetime{5};
 
 KeySym keySymFor(uint8_t virtualKey)
 {
@@ -24,6 +32,12 @@ KeySym keySymFor(uint8_t virtualKey)
 
 } // namespace
 
+X11KeyInjector::~X11KeyInjector()
+{
+    if (filtering_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
 void X11KeyInjector::injectKey(uint8_t virtualKey, bool up)
 {
     Display* display = x11Display();
@@ -33,8 +47,38 @@ void X11KeyInjector::injectKey(uint8_t virtualKey, bool up)
     const KeyCode code = XKeysymToKeycode(display, sym);
     if (code == 0)
         return;
+    if (!filtering_) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        filtering_ = true;
+    }
+    // The server makes the key event while it handles this request, so the
+    // event carries the request's sequence number; the round trip after it
+    // moves the number on, so later real keys never carry the same one.
+    const auto sequence = static_cast<uint16_t>(NextRequest(display));
     XTestFakeKeyEvent(display, code, up ? False : True, CurrentTime);
-    XFlush(display);
+    XSync(display, False);
+    injected_.push_back({static_cast<uint8_t>(code), up, sequence, std::chrono::steady_clock::now()});
+}
+
+bool X11KeyInjector::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (injected_.empty() || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(injected_, [now](const Injected& i) { return now - i.at > kEchoLifetime; });
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    const bool up = type == XCB_KEY_RELEASE;
+    const auto it = std::find_if(injected_.begin(), injected_.end(), [&](const Injected& i) {
+        return i.keycode == key->detail && i.up == up && i.sequence == key->sequence;
+    });
+    if (it == injected_.end())
+        return false;
+    injected_.erase(it);
+    return true;
 }
 
 } // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <Qt>
+
+#include <cstdint>
+
+class QKeyEvent;
+
+// The virtual-key code of a key, as the handlers expect it. Shifted symbols
+// give the code of their key on a US layout ("!" is the key "1"); a key
+// without a code of its own gives 0.
+int16_t virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+int16_t virtualKeyCode(const QKeyEvent& event);
+
+// The modifier mask: Shift 1, Ctrl 2, Alt 4.
+int16_t shiftMask(Qt::KeyboardModifiers modifiers);

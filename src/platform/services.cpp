@@ -5,6 +5,7 @@
 #include "platform/qtshell.h"
 #include "platform/qtsystemdialogs.h"
 #include "platform/sdlaudiodevice.h"
+#include "platform/x11display.h"
 #include "platform/x11keyinjector.h"
 #include "platform/x11shortcutlock.h"
 
@@ -26,6 +27,7 @@ void installHostServices()
     s.registry = std::make_unique<LinuxRegistry>();
     s.shell = std::make_unique<QtShell>();
     s.dialogs = std::make_unique<QtSystemDialogs>();
+    useDetectableAutoRepeat();
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace platform {
@@ -14,6 +15,14 @@ _XDisplay* x11Display()
     if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
         return x11->display();
     return nullptr;
+}
+
+void useDetectableAutoRepeat()
+{
+    if (Display* display = x11Display()) {
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(display, True, &supported);
+    }
 }
 
 } // namespace platform

@@ -9,4 +9,8 @@ namespace platform {
 // platform plugin (offscreen, Wayland).
 _XDisplay* x11Display();
 
+// A held key then repeats as presses alone: X otherwise sends a release
+// before each repeated press, which would end the display of the key.
+void useDetectableAutoRepeat();
+
 } // namespace platform

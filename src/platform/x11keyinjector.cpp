@@ -54,8 +54,8 @@ void X11KeyInjector::injectKey(uint8_t virtualKey, bool up)
     // The server makes the key event while it handles this request, so the
     // event carries the request's sequence number; the round trip after it
     // moves the number on, so later real keys never carry the same one.
-    const auto sequence = static_cast<uint16_t>(NextRequest(display));
     XTestFakeKeyEvent(display, code, up ? False : True, CurrentTime);
+    const auto sequence = static_cast<uint16_t>(XNextRequest(display) - 1);
     XSync(display, False);
     injected_.push_back({static_cast<uint8_t>(code), up, sequence, std::chrono::steady_clock::now()});
 }

@@ -1,0 +1,415 @@
+"""Runs the real lumitap binary on its own virtual X display and drives it.
+
+    with Lumitap({"TabDuration": "4"}) as app:
+        app.press("a")
+        app.wait_color(GREEN)
+        app.release("a")
+        app.wait_color(RED)
+        tones = app.tones()
+
+Each instance starts its own Xvfb (display number chosen by Xvfb itself), its
+own settings folder with a Lumitap.conf written from the given dictionary and
+its own audio capture (SDL's disk driver). Keys and clicks go through xdotool
+(XTest), as a user's would. Pixels are read straight from Xvfb's framebuffer
+file, so polling is cheap. There is no window manager; the harness gives the
+window the keyboard focus itself.
+
+Every wait has a deadline; nothing sleeps a fixed time in the hope that the
+program is ready. Every process started here is ended on exit.
+
+Python standard library only. Needs Xvfb, xdotool and ImageMagick's import.
+"""
+
+import mmap
+import os
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audio_analysis  # noqa: E402
+
+RED = (255, 0, 0)
+GREEN = (0, 255, 0)
+
+CAPTION = "Lumitap 1.3"
+SCREEN = (1024, 768)
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout, what, interval=0.005):
+    """Polls predicate until it returns a true value, which is returned; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def binary():
+    path = os.environ.get("LUMITAP_BIN")
+    if not path:
+        build = os.environ.get("LUMITAP_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+        path = os.path.join(build, "lumitap")
+    return os.path.abspath(path)
+
+
+def tool(name):
+    """A helper program built under tests/tools."""
+    build = os.environ.get("LUMITAP_BUILD_DIR") or os.path.dirname(binary())
+    return os.path.join(build, "tests", "tools", name)
+
+
+class Framebuffer:
+    """Xvfb's screen as an XWD image mapped from the file Xvfb draws into."""
+
+    def __init__(self, path):
+        self._file = open(path, "rb")
+        self._map = mmap.mmap(self._file.fileno(), 0, access=mmap.ACCESS_READ)
+        fields = struct.unpack(">25I", self._map[:100])
+        header_size, byte_order, bits_per_pixel = fields[0], fields[7], fields[11]
+        self.bytes_per_line, ncolors = fields[12], fields[19]
+        self.width, self.height = fields[4], fields[5]
+        self.masks = fields[14:17]
+        if bits_per_pixel != 32:
+            raise HarnessError(f"unexpected framebuffer depth {bits_per_pixel}")
+        self._order = "<I" if byte_order == 0 else ">I"
+        self._offset = header_size + ncolors * 12
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise HarnessError(f"pixel {x},{y} is off the screen")
+        (value,) = struct.unpack_from(self._order, self._map, self._offset + y * self.bytes_per_line + x * 4)
+        return tuple((value & m) >> ((m & -m).bit_length() - 1) for m in self.masks)
+
+    def close(self):
+        self._map.close()
+        self._file.close()
+
+
+class Lumitap:
+    """The program under test. settings: the keys of the [Settings] group, or None for no file."""
+
+    def __init__(self, settings=None, extra_env=None, start=True):
+        self.settings = settings
+        self.extra_env = extra_env or {}
+        self.start_app = start
+        self.dir = None
+        self.xvfb = None
+        self.proc = None
+        self.fb = None
+        self.wid = None
+        self._clients = []
+
+    # Life cycle -------------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start_display()
+            if self.settings is not None:
+                self.write_settings(self.settings)
+            if self.start_app:
+                self.start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _start_display(self):
+        self.dir = tempfile.mkdtemp(prefix="lumitap-e2e.")
+        fbdir = os.path.join(self.dir, "fb")
+        os.mkdir(fbdir)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+             "-fbdir", fbdir, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_fd], [], [], left)[0]:
+                os.close(read_fd)
+                raise HarnessError("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                os.close(read_fd)
+                raise HarnessError("Xvfb ended while starting")
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        self.fb = Framebuffer(os.path.join(fbdir, "Xvfb_screen0"))
+
+    @property
+    def env(self):
+        """The environment for programs on this display, with this instance's settings folder."""
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": self.display,
+            "XDG_CONFIG_HOME": os.path.join(self.dir, "config"),
+            "XDG_RUNTIME_DIR": self.dir,
+            "QT_QPA_PLATFORM": "xcb",
+            "SDL_AUDIODRIVER": "disk",
+            "SDL_DISKAUDIOFILE": self.audio_path,
+        })
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(self.extra_env)
+        return env
+
+    @property
+    def audio_path(self):
+        return os.path.join(self.dir, "audio.raw")
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.dir, "config", "Lumitap", "Lumitap.conf")
+
+    def start(self):
+        self.proc = subprocess.Popen([binary()], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self._output = []
+        threading.Thread(target=self._collect_output, daemon=True).start()
+        self.wid = wait_until(self._find_window, 20, "the main window to be mapped", interval=0.05)
+        self.park_pointer()
+        self.focus()
+
+    def _collect_output(self):
+        for line in self.proc.stdout:
+            self._output.append(line.decode(errors="replace"))
+
+    def output(self):
+        return "".join(self._output)
+
+    def _find_window(self):
+        if self.proc.poll() is not None:
+            raise HarnessError(f"lumitap ended early with {self.proc.returncode}:\n{self.output()}")
+        found = self.xdotool("search", "--onlyvisible", "--name", f"^{CAPTION}$", check=False)
+        ids = found.split()
+        return int(ids[0]) if ids else None
+
+    def close(self):
+        for p in self._clients:
+            _end(p)
+        if self.proc:
+            _end(self.proc)
+        if self.fb:
+            self.fb.close()
+            self.fb = None
+        if self.xvfb:
+            _end(self.xvfb)
+        if self.dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            self.dir = None
+
+    def wait_exit(self, timeout=10):
+        """The program's exit status once it has ended."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"lumitap still runs after {timeout} s") from None
+
+    # Settings ---------------------------------------------------------------
+
+    def write_settings(self, values):
+        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
+        text = "[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items())
+        tmp = self.settings_path + ".tmp"
+        with open(tmp, "w") as f:
+            f.write(text)
+        os.replace(tmp, self.settings_path)
+
+    def read_settings(self):
+        values = {}
+        try:
+            with open(self.settings_path) as f:
+                for line in f:
+                    if "=" in line:
+                        key, value = line.rstrip("\n").split("=", 1)
+                        values[key] = value
+        except FileNotFoundError:
+            pass
+        return values
+
+    # X clients --------------------------------------------------------------
+
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True, text=True, timeout=20)
+        if check and r.returncode != 0:
+            raise HarnessError(f"xdotool {' '.join(map(str, args))} failed: {r.stderr.strip()}")
+        return r.stdout
+
+    def spawn(self, args):
+        """Starts another X client on this display; it is ended on close."""
+        p = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        self._clients.append(p)
+        return p
+
+    def focus(self, wid=None):
+        self.xdotool("windowfocus", "--sync", wid or self.wid)
+
+    def press(self, key):
+        self.xdotool("keydown", key)
+
+    def release(self, key):
+        self.xdotool("keyup", key)
+
+    def tap(self, key):
+        self.press(key)
+        self.release(key)
+
+    def geometry(self, wid=None):
+        """(x, y, width, height) of a window on the screen."""
+        out = self.xdotool("getwindowgeometry", "--shell", wid or self.wid)
+        v = dict(line.split("=", 1) for line in out.split())
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+
+    def visible_windows(self):
+        """Ids of the program's visible windows (the main window, an open menu, dialogs)."""
+        out = self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check=False)
+        return [int(w) for w in out.split()]
+
+    def click(self, button, x, y):
+        """Clicks a mouse button (1 left, 2 middle, 3 right) at window coordinates."""
+        self.move(x, y)
+        self.xdotool("click", button)
+
+    def park_pointer(self):
+        """Moves the pointer, which Xvfb draws into its framebuffer, off the window."""
+        self.xdotool("mousemove", "--sync", SCREEN[0] - 1, SCREEN[1] - 1)
+
+    def move(self, x, y):
+        wx, wy, _, _ = self.geometry()
+        self.xdotool("mousemove", "--sync", wx + x, wy + y)
+
+    # Pixels -----------------------------------------------------------------
+
+    def pixel(self, x, y, wid=None):
+        """(r, g, b) at window coordinates."""
+        wx, wy, _, _ = self._geometry_cached(wid)
+        return self.fb.pixel(wx + x, wy + y)
+
+    def _geometry_cached(self, wid):
+        if wid is None or wid == self.wid:
+            if getattr(self, "_main_geometry", None) is None:
+                self._main_geometry = self.geometry()
+            return self._main_geometry
+        return self.geometry(wid)
+
+    def forget_geometry(self):
+        """Call after the window moved or changed size."""
+        self._main_geometry = None
+
+    def pixel_at_center(self):
+        _, _, w, h = self._geometry_cached(None)
+        return self.pixel(w // 2, h // 2)
+
+    def points(self):
+        """Sample points over the whole client area: corners, edges and centre."""
+        _, _, w, h = self._geometry_cached(None)
+        xs, ys = (0, w // 2, w - 1), (0, h // 2, h - 1)
+        return [(x, y) for x in xs for y in ys]
+
+    def whole_window_is(self, rgb):
+        return all(self.pixel(x, y) == tuple(rgb) for x, y in self.points())
+
+    def wait_color(self, rgb, timeout=5, everywhere=True):
+        """Waits until the window shows rgb (at all sample points, or the centre); returns the seconds waited."""
+        rgb = tuple(rgb)
+        start = time.monotonic()
+        check = (lambda: self.whole_window_is(rgb)) if everywhere else (lambda: self.pixel_at_center() == rgb)
+        try:
+            wait_until(check, timeout, f"the window to show {rgb}")
+        except HarnessError:
+            raise HarnessError(f"the window shows {self.pixel_at_center()}, not {rgb}, after {timeout} s") from None
+        return time.monotonic() - start
+
+    def screenshot(self, path, wid=None):
+        subprocess.run(["import", "-window", str(wid or self.wid), path], env=self.env, check=True, timeout=30)
+
+    # Audio ------------------------------------------------------------------
+
+    def capture(self):
+        """The samples recorded so far (48 kHz mono)."""
+        try:
+            return audio_analysis.read_raw(self.audio_path)
+        except FileNotFoundError:
+            return []
+
+    def tones(self, **kwargs):
+        """[(segment, hertz)] of every sound in the capture so far."""
+        samples = self.capture()
+        return [(s, audio_analysis.segment_frequency(samples, s))
+                for s in audio_analysis.segments(samples, **kwargs)]
+
+    def wait_tones(self, count, timeout=5, **kwargs):
+        """Waits until the capture holds at least count sounds that have ended; returns them."""
+        def enough():
+            found = self.tones(**kwargs)
+            samples_ms = len(self.capture()) * 1000.0 / audio_analysis.CAPTURE_RATE
+            # A sound counts once quiet has been recorded after it.
+            done = [t for t in found if samples_ms - t[0].end_ms > 60]
+            return done if len(done) >= count else None
+        return wait_until(enough, timeout, f"{count} sound(s) in the capture", interval=0.05)
+
+
+class KeySpy:
+    """Another X client (tests/tools/xkeyspy) that takes the given keys as desktop shortcuts
+    and also listens on a window of its own; collects the key events it gets."""
+
+    def __init__(self, app, *keysyms):
+        self.app = app
+        self.proc = app.spawn([tool("xkeyspy"), *keysyms])
+        self.lines = []
+        header = self.proc.stdout.readline().split()
+        if len(header) != 2 or header[0] != "window":
+            raise HarnessError(f"xkeyspy did not start: {self.proc.stderr.read()}")
+        self.window = int(header[1])
+        if self.proc.stdout.readline().strip() != "ready":
+            raise HarnessError(f"xkeyspy could not grab {keysyms}: {self.proc.stderr.read()}")
+        threading.Thread(target=self._collect, daemon=True).start()
+
+    def _collect(self):
+        for line in self.proc.stdout:
+            self.lines.append(line.strip())
+
+    def events(self):
+        return list(self.lines)
+
+    def wait_for(self, line, timeout=5):
+        wait_until(lambda: line in self.lines, timeout, f"xkeyspy to get '{line}'")
+
+    def clear(self):
+        self.lines.clear()
+
+
+def _end(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    for stream in (proc.stdout, proc.stderr, proc.stdin):
+        if stream:
+            try:
+                stream.close()
+            except OSError:
+                pass

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/shortcutlock.h"
+
+#include <functional>
+#include <vector>
+
+// Records the lock requests (true: lock) and the attached window.
+class FakeShortcutLock : public platform::ShortcutLock
+{
+public:
+    void attach(QWidget* window) override { attached = window; }
+    void setScreenSaverRunning(bool on) override
+    {
+        calls.push_back(on);
+        if (onCall)
+            onCall(on);
+    }
+
+    QWidget* attached = nullptr;
+    std::vector<bool> calls;
+    std::function<void(bool on)> onCall; // lets a test put the call in a wider order
+};

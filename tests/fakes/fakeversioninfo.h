@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/versioninfo.h"
+
+// Reports the platform id a test sets.
+class FakeVersionInfo : public platform::VersionInfo
+{
+public:
+    uint32_t platformId() override { return id; }
+
+    uint32_t id = 0;
+};

@@ -97,11 +97,12 @@ class KeyFeedbackTest(unittest.TestCase):
     def test_alt_and_f10_are_shown_once_and_their_echo_starts_nothing(self):
         with Lumitap({}) as app:
             app.wait_color(RED)
-            for key in ("Alt_L", "F10", "Alt_L"):
+            for i, key in enumerate(("Alt_L", "F10", "Alt_L")):
                 app.press(key)
                 app.wait_color(GREEN)
                 app.release(key)
                 app.wait_color(RED)
+                app.wait_tones(i + 1)  # apart, so that each tone is counted on its own
             # An echo taken for a key press would light the window and sound again.
             start = time.monotonic()
             while time.monotonic() - start < 0.5:

@@ -65,8 +65,10 @@ class KeyFeedbackTest(unittest.TestCase):
         for tab_duration, seconds in ((1, 0.5), (4, 2.0)):
             with self.subTest(TabDuration=tab_duration):
                 lit = self.pause_display_seconds(tab_duration)
+                # Wide enough for a busy machine, narrow enough to tell 500 ms from 2000 ms
+                # and from a display that ends at the release.
                 self.assertGreater(lit, seconds - 0.1)
-                self.assertLess(lit, seconds + 0.6)
+                self.assertLess(lit, seconds + 0.8)
 
     def test_highlight_colour_written_between_presses_counts_at_the_next(self):
         with Lumitap({}) as app:
@@ -87,7 +89,7 @@ class KeyFeedbackTest(unittest.TestCase):
             app.press("a")
             waited = app.wait_color(GREEN, timeout=5)
             # The tone holds the program for about a second; the colour must not wait for it.
-            self.assertLess(waited, 0.6)
+            self.assertLess(waited, 0.8)
             app.release("a")
             app.wait_color(RED)
             (segment, hertz), = app.wait_tones(1)

@@ -54,7 +54,8 @@ frmMain::frmMain(QWidget* parent)
     Label1->installEventFilter(this);
 
     createContextMenu();
-    platform::services().shortcutLock->attach(this);
+    if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
+        lock->attach(this);
 }
 
 void frmMain::createContextMenu()
@@ -255,5 +256,6 @@ void frmMain::enableTimer()
 
 void frmMain::injectKey(uint8_t virtualKey, bool up)
 {
-    platform::services().keys->injectKey(virtualKey, up);
+    if (platform::KeyInjector* keys = platform::services().keys.get())
+        keys->injectKey(virtualKey, up);
 }

@@ -4,5 +4,6 @@
 
 void SetWinKeyLock(int16_t Unlocked)
 {
-    platform::services().shortcutLock->setScreenSaverRunning(Unlocked == 0);
+    if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
+        lock->setScreenSaverRunning(Unlocked == 0);
 }

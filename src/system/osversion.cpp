@@ -16,5 +16,6 @@ int16_t platformCodeFor(uint32_t platformId)
 
 int16_t GetPlatform()
 {
-    return platformCodeFor(platform::services().version->platformId());
+    platform::VersionInfo* version = platform::services().version.get();
+    return platformCodeFor(version ? version->platformId() : 0);
 }

@@ -1,3 +1,4 @@
+#include "about/frmabout.h"
 #include "main_window/frmmain.h"
 #include "platform/services.h"
 #include "settings/settingsstore.h"
@@ -28,6 +29,10 @@ int main(int argc, char* argv[])
     platform::installHostServices();
 
     frmMain window;
+    window.setAboutDialog([](QWidget* owner) {
+        frmAbout about(owner);
+        about.exec();
+    });
     window.Load();
     window.setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));

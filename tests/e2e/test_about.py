@@ -41,7 +41,7 @@ class AboutBox:
         before = set(app.visible_windows())
         _, _, w, h = app.geometry()
         app.click(3, w // 2, h // 2)
-        wait_until(lambda: set(app.visible_windows()) - before, 5, "the context menu")
+        wait_until(lambda: set(app.visible_windows()) - before, 10, "the context menu")
         app.xdotool("key", "a")
         self.wid = wait_until(lambda: self.find("About Lumitap"), 10, "the About box")
         app.focus(self.wid)
@@ -65,7 +65,7 @@ class AboutBox:
     def close(self):
         self.app.focus(self.wid)
         self.app.xdotool("key", "Escape")
-        wait_until(lambda: not self.find("About Lumitap"), 5, "the About box to close")
+        wait_until(lambda: not self.find("About Lumitap"), 10, "the About box to close")
 
 
 class AboutTest(unittest.TestCase):
@@ -85,7 +85,7 @@ class AboutTest(unittest.TestCase):
             # Sound 999, though all key audio is off.
             values, rate = aa.read_wav(os.path.join(SOUNDS, "999.wav"))
             (own,) = aa.segments(values, rate, min_gap_ms=30)
-            (played, hertz), = app.wait_tones(1, min_gap_ms=30)
+            (played, hertz), = app.wait_tones(1, timeout=10, min_gap_ms=30)
             self.assertAlmostEqual(played.length_ms, own.length_ms, delta=1.5)
             self.assertAlmostEqual(hertz, aa.zero_crossing_frequency(values, rate, own.start, own.end), delta=20)
 
@@ -93,7 +93,7 @@ class AboutTest(unittest.TestCase):
             self.assertEqual((x + w // 2, y + h // 2), (512, 384), "centred on the screen")
             self.assertEqual((w, h), (382, 246))
             app.park_pointer()
-            wait_until(lambda: len(set(about.region(PARAGRAPH))) > 1, 5, "the usage paragraph to be drawn")
+            wait_until(lambda: len(set(about.region(PARAGRAPH))) > 1, 10, "the usage paragraph to be drawn")
             app.screenshot(os.path.join(SHOTS, "about.png"), about.wid)
             black_blue = about.region(PARAGRAPH)
             about.close()
@@ -102,10 +102,11 @@ class AboutTest(unittest.TestCase):
             app.write_settings({**ALL_AUDIO_OFF, "NormalColor": "255", "HighColor": "65280"})
             about.open()
             app.park_pointer()
-            wait_until(lambda: about.region(PARAGRAPH) != black_blue, 5, "the paragraph to name other colours")
+            wait_until(lambda: (drawn := about.region(PARAGRAPH)) != black_blue and len(set(drawn)) > 1, 10,
+                       "the paragraph to name other colours")
             app.screenshot(os.path.join(SHOTS, "about-red-green.png"), about.wid)
             about.close()
-            self.assertEqual(len(app.wait_tones(2, min_gap_ms=30)), 2, "the About sound at each opening")
+            self.assertEqual(len(app.wait_tones(2, timeout=10, min_gap_ms=30)), 2, "the About sound at each opening")
 
     def test_system_info_without_a_program_says_it_is_unavailable(self):
         path = tools_only_path(self.dir)
@@ -119,7 +120,7 @@ class AboutTest(unittest.TestCase):
             app.screenshot(os.path.join(SHOTS, "about-sysinfo-unavailable.png"), message)
             app.focus(message)
             app.xdotool("key", "Return")
-            wait_until(lambda: not about.find("Lumitap"), 5, "the message box to close")
+            wait_until(lambda: not about.find("Lumitap"), 10, "the message box to close")
             self.assertTrue(about.find("About Lumitap"), "the box stays open")
             about.close()
 

@@ -39,6 +39,7 @@ RED = (255, 0, 0)
 GREEN = (0, 255, 0)
 
 CAPTION = "Lumitap 1.3"
+FAILURE_SHOTS = os.path.join(tempfile.gettempdir(), "lumitap-e2e-failures")
 SCREEN = (1024, 768)
 
 
@@ -337,8 +338,17 @@ class Lumitap:
         try:
             wait_until(check, timeout, f"the window to show {rgb}")
         except HarnessError:
-            raise HarnessError(f"the window shows {self.pixel_at_center()}, not {rgb}, after {timeout} s") from None
+            shot = self.failure_screenshot()
+            raise HarnessError(f"the window shows {self.pixel_at_center()}, not {rgb}, after {timeout} s;"
+                               f" the screen is in {shot}") from None
         return time.monotonic() - start
+
+    def failure_screenshot(self):
+        """Saves the whole screen for a failure message; returns the path."""
+        os.makedirs(FAILURE_SHOTS, exist_ok=True)
+        path = os.path.join(FAILURE_SHOTS, f"screen-{os.getpid()}-{time.strftime('%H%M%S')}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=False, timeout=30)
+        return path
 
     def screenshot(self, path, wid=None):
         subprocess.run(["import", "-window", str(wid or self.wid), path], env=self.env, check=True, timeout=30)

@@ -9,6 +9,7 @@
 #include "system/osversion.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,14 @@
 #include <cstdlib>
 
 namespace {
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/lumitap-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 QString truthText(bool value)
 {
@@ -37,6 +46,7 @@ frmMain::frmMain(QWidget* parent)
     : QWidget(parent), sound_(*platform::services().audio), keys_(*this), endProgram_(endProcess)
 {
     setWindowTitle(QStringLiteral("Lumitap 1.3"));
+    setWindowIcon(programIcon());
     setAutoFillBackground(true);
     setBackColor(255);
     resize(twipsSize(*this, 3744, 2460));

@@ -265,6 +265,18 @@ class Lumitap:
     def focus(self, wid=None):
         self.xdotool("windowfocus", "--sync", wid or self.wid)
 
+    def close_window(self):
+        """Closes the main window as a window manager's close button would."""
+        subprocess.run([tool("xclosewindow"), str(self.wid)], env=self.env, check=True, timeout=20)
+
+    def menu_window(self):
+        """The id of an open popup menu of the program, or None."""
+        others = [w for w in self.visible_windows() if w != self.wid]
+        return others[0] if others else None
+
+    def wait_menu(self, timeout=5):
+        return wait_until(self.menu_window, timeout, "the context menu to open", interval=0.02)
+
     def press(self, key):
         self.xdotool("keydown", key)
 
@@ -291,9 +303,10 @@ class Lumitap:
         self.move(x, y)
         self.xdotool("click", button)
 
-    def park_pointer(self):
-        """Moves the pointer, which Xvfb draws into its framebuffer, off the window."""
-        self.xdotool("mousemove", "--sync", SCREEN[0] - 1, SCREEN[1] - 1)
+    def park_pointer(self, x=SCREEN[0] - 1, y=SCREEN[1] - 1):
+        """Moves the pointer, which Xvfb draws into its framebuffer, off the window
+        (or, for a window that fills the screen, off the sample points)."""
+        self.xdotool("mousemove", "--sync", x, y)
 
     def move(self, x, y):
         wx, wy, _, _ = self.geometry()

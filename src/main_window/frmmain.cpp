@@ -147,8 +147,7 @@ void frmMain::writeAudioSelection()
 void frmMain::mnuContextSettings_Click()
 {
     SettingsSaved = false;
-    if (runSettingsDialog_)
-        runSettingsDialog_(this);
+    runDialog(runSettingsDialog_);
     if (!SettingsSaved)
         return;
     applyAudioSelection();
@@ -160,8 +159,18 @@ void frmMain::mnuContextSettings_Click()
 void frmMain::mnuContextAbout_Click()
 {
     BeginPlaySound(999);
-    if (runAboutDialog_)
-        runAboutDialog_(this);
+    runDialog(runAboutDialog_);
+}
+
+void frmMain::runDialog(const DialogRunner& run)
+{
+    if (!run)
+        return;
+    run(this);
+    // The owner of a closed modal dialog is active again, also where no window
+    // manager hands the focus back; with it the shortcut lock returns.
+    if (isVisible())
+        activateWindow();
 }
 
 void frmMain::QuitProgram()

@@ -77,6 +77,7 @@ private:
     void injectKey(uint8_t virtualKey, bool up) override;
 
     void createContextMenu();
+    void runDialog(const DialogRunner& run);
     void applyAudioSelection();
     void applyNormalColor();
     void applyTimerInterval();

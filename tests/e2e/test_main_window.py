@@ -119,6 +119,24 @@ class MainWindowTest(unittest.TestCase):
             self.assertEqual(app.wait_exit(), 0)
             spy_gets_the_key()
 
+    def test_a_dialog_of_ours_gets_every_key_and_the_lock_returns_after_it(self):
+        with Lumitap({}) as app:
+            app.wait_color(RED)
+            spy = KeySpy(app, "Super_L")
+            app.focus()
+            app.click(3, 10, 10)
+            app.wait_menu()
+            app.tap("a")  # &About Lumitap...
+            wait_until(lambda: len(app.visible_windows()) == 2, 5, "the About box to open")
+            app.tap("Return")  # reaches the box, lock or not, and closes it
+            wait_until(lambda: len(app.visible_windows()) == 1, 5, "the About box to close")
+            app.park_pointer()
+            app.press("Super_L")
+            app.wait_color(GREEN)
+            app.release("Super_L")
+            app.wait_color(RED)
+            self.assertEqual(spy.events(), [])
+
     def test_without_the_lock_desktop_shortcuts_keep_working(self):
         with Lumitap({"WinLock": "0"}) as app:
             app.wait_color(RED)

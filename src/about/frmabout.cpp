@@ -59,7 +59,8 @@ frmAbout::frmAbout(QWidget* owner)
     QFont dialogFont = font();
     dialogFont.setPointSizeF(8);
     setFont(dialogFont);
-    setWindowIcon(qApp->windowIcon());
+    // The program's icon, as the main window shows it.
+    setWindowIcon(owner ? owner->window()->windowIcon() : QApplication::windowIcon());
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -19,6 +19,7 @@ ALL_AUDIO_OFF = {"PCSpeaker": "False", "SoundCard": "False"}
 SYSTEM_INFORMATION_PROGRAMS = ("hardinfo2", "hardinfo", "kinfocenter", "cpu-x")
 # Pixels of the box at 96 DPI: the usage paragraph and the System Info button.
 PARAGRAPH = (17, 175, 264, 71)
+ICON = (16, 16, 32, 32)
 SYSINFO_BUTTON_CENTRE = (284 + 41, 205 + 11)
 
 
@@ -94,6 +95,7 @@ class AboutTest(unittest.TestCase):
             self.assertEqual((w, h), (382, 246))
             app.park_pointer()
             wait_until(lambda: len(set(about.region(PARAGRAPH))) > 1, 10, "the usage paragraph to be drawn")
+            self.assertGreater(len(set(about.region(ICON))), 2, "the program's icon is shown")
             app.screenshot(os.path.join(SHOTS, "about.png"), about.wid)
             black_blue = about.region(PARAGRAPH)
             about.close()

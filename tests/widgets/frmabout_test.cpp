@@ -31,6 +31,7 @@ private slots:
     void escapeClosesFromAnyControl();
     void enterPressesTheFocusedButtonOrOk();
     void systemInfoStartsTheProgramAndKeepsTheBoxOpen();
+    void showsTheIconOfTheWindowThatOpensIt();
 
 private:
     template <typename T> static T* control(frmAbout& dialog, const char* name)
@@ -259,6 +260,19 @@ void FrmAboutTest::systemInfoStartsTheProgramAndKeepsTheBoxOpen()
     QCOMPARE(shell_->startAttempts, std::vector<std::string>{"/opt/tools/sysinfo"});
     QVERIFY(shell_->messages.empty());
     QVERIFY(dialog.isVisible());
+}
+
+void FrmAboutTest::showsTheIconOfTheWindowThatOpensIt()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::magenta);
+    QWidget owner;
+    owner.setWindowIcon(QIcon(picture));
+    frmAbout dialog(&owner);
+    const QPixmap shown = control<QLabel>(dialog, "picIcon")->pixmap();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.toImage().pixelColor(16, 16), QColor(Qt::magenta));
+    QCOMPARE(dialog.windowIcon().cacheKey(), owner.windowIcon().cacheKey());
 }
 
 QTEST_MAIN(FrmAboutTest)

@@ -262,9 +262,13 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
         return;
     e.tone = SquareTone(hz, ms, kDeviceRate);
     const uint64_t asked = ++e.tonesAsked;
-    const auto deadline = std::chrono::milliseconds(ms) + kToneGrace;
-    if (!e.changed.wait_for(lock, deadline, [&] { return e.tonesPlayed >= asked; }))
+    const auto length = std::chrono::milliseconds(ms);
+    const auto started = std::chrono::steady_clock::now();
+    if (!e.changed.wait_for(lock, length + kToneGrace, [&] { return e.tonesPlayed >= asked; }))
         e.tone = SquareTone(); // a stalled device: never hold the caller longer
+    lock.unlock();
+    // A sound server may take the samples ahead of time; the tone still lasts its length.
+    std::this_thread::sleep_until(started + length);
 }
 
 void SdlAudioDevice::playMemory(WaveImage image)

@@ -1,0 +1,115 @@
+"""Tones through a real sound server, as on a desktop: a PulseAudio server of
+the test's own with a null sink, the program connecting over its socket, and
+the sink's monitor recorded with parec."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audio_analysis as aa  # noqa: E402
+
+BUILD_DIR = os.environ.get("LUMITAP_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+PROBE = os.path.join(BUILD_DIR, "tests", "tools", "audioprobe")
+SINK = "lumitap_test"
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+@unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "needs pulseaudio and parec")
+class PulseAudioTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="lumitap-pulse-")
+        socket = os.path.join(self.dir, "native")
+        script = os.path.join(self.dir, "default.pa")
+        with open(script, "w") as f:
+            f.write(f"load-module module-null-sink sink_name={SINK} rate=48000 channels=1\n"
+                    f"set-default-sink {SINK}\n"
+                    f"load-module module-native-protocol-unix auth-anonymous=1 socket={socket}\n")
+        # Everything the server and its clients keep goes into the test's own folder.
+        self.env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir, XDG_CONFIG_HOME=self.dir,
+                        PULSE_RUNTIME_PATH=self.dir, PULSE_STATE_PATH=self.dir, PULSE_SERVER="unix:" + socket,
+                        SDL_AUDIODRIVER="pulseaudio")
+        self.env.pop("DISPLAY", None)
+        self.log = open(os.path.join(self.dir, "server.log"), "w")
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+             "--system=no", "--disable-shm=yes", "--log-target=stderr", "-F", script],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=self.log)
+        self.recorder = None
+
+        def answers():
+            self.assertIsNone(self.server.poll(), "the sound server ended")
+            return subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0
+        wait_for(answers, 20, "the sound server")
+
+    def tearDown(self):
+        for p in (self.recorder, self.server):
+            if p and p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def record(self):
+        path = os.path.join(self.dir, "monitor.raw")
+        self.recorder = subprocess.Popen(
+            ["parec", "-d", SINK + ".monitor", "--raw", "--format=s16le", f"--rate={aa.CAPTURE_RATE}",
+             f"--channels={aa.CAPTURE_CHANNELS}", "--latency-msec=10", path],
+            env=self.env, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 4800, 20, "the monitor to record")
+        return path
+
+    def probe(self, *commands):
+        done = subprocess.run([PROBE, *map(str, commands)], env=self.env, capture_output=True, text=True,
+                              timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("no audio device", done.stderr)
+        return [tuple(map(float, line.split()[:2])) for line in done.stdout.splitlines()]
+
+    def test_tones_arrive_whole_and_promptly(self):
+        capture = self.record()
+        # A press at the very start, before the device can have opened: the tone waits for it and sounds whole.
+        first_run = self.probe("ntspk", 288, "wait", 300)
+        # Presses a second apart, after start as a user makes them.
+        second_run = self.probe("wait", 300, "ntspk", 288, "wait", 1000, "ntspk", 288, "wait", 300)
+        size = os.path.getsize(capture)
+        wait_for(lambda: os.path.getsize(capture) > size + 9600, 10, "the recording to go on")
+
+        samples = aa.read_raw(capture)
+        segs = aa.segments(samples)
+        listing = aa.describe(capture)
+        self.assertEqual(len(segs), 3, listing)
+        for seg in segs:
+            self.assertAlmostEqual(aa.segment_frequency(samples, seg), 1308, delta=13, msg=listing)
+            self.assertAlmostEqual(seg.length_ms, 39, delta=1.5, msg=listing)
+
+        # The two tones of the second run lie as far apart as the presses: neither was held back.
+        _, (began1, back1), _, (began2, back2), _ = second_run
+        apart = segs[2].start_ms - segs[1].start_ms
+        self.assertAlmostEqual(apart, back2 - back1, delta=30, msg=f"{listing}\n{second_run}")
+        self.assertGreater(segs[2].start_ms - segs[1].end_ms, 900, "two separate tones")
+        # The first press after start takes no longer than a later one.
+        self.assertLess((back1 - began1) - (back2 - began2), 30, second_run)
+        self.assertGreaterEqual(first_run[0][1] - first_run[0][0], 38, first_run)
+        if os.environ.get("LUMITAP_AUDIO_VERBOSE"):
+            print(listing, first_run, second_run, sep="\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -146,7 +146,7 @@ struct SdlAudioDevice::Engine
     uint64_t tonesPlayed = 0;
     std::unique_ptr<Sound> sound;
     bool soundEnded = false;
-    std::thread opener;
+    SDL_Thread* opener = nullptr;
 };
 
 void SdlAudioDevice::Engine::open()
@@ -196,12 +196,12 @@ void SdlAudioDevice::Engine::close()
     if (state == State::Opening) {
         state = State::Closed;
         lock.unlock();
-        opener.detach(); // it closes what it opens itself
+        SDL_DetachThread(opener); // it closes what it opens itself
         return;
     }
     state = State::Closed;
     lock.unlock();
-    opener.join();
+    SDL_WaitThread(opener, nullptr);
     if (device) {
         SDL_CloseAudioDevice(device); // waits for the callback to return
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -242,7 +242,18 @@ std::unique_ptr<Sound> SdlAudioDevice::Engine::replace(std::unique_ptr<Sound> ne
 
 SdlAudioDevice::SdlAudioDevice() : engine_(std::make_shared<Engine>())
 {
-    engine_->opener = std::thread([engine = engine_] { engine->open(); });
+    // An SDL thread, so that SDL's per-thread state is released when it ends.
+    auto* holder = new std::shared_ptr<Engine>(engine_);
+    const auto run = [](void* data) -> int {
+        const std::unique_ptr<std::shared_ptr<Engine>> engine(static_cast<std::shared_ptr<Engine>*>(data));
+        (*engine)->open();
+        return 0;
+    };
+    engine_->opener = SDL_CreateThread(run, "lumitap-audio-open", holder);
+    if (!engine_->opener) {
+        delete holder;
+        engine_->open();
+    }
 }
 
 SdlAudioDevice::~SdlAudioDevice()

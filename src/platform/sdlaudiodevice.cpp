@@ -27,6 +27,9 @@ using namespace std::chrono_literals;
 // beyond its own length for a device that has stalled, before giving up.
 constexpr auto kOpenWait = 2s;
 constexpr auto kToneGrace = 1s;
+// A sound server may drop the first milliseconds of a new stream: the first
+// tone waits until this many buffers have gone out.
+constexpr uint64_t kWarmupBuffers = 3;
 // Source frames handed to the converter at a time. SDL 2.26 drops output when
 // it resamples larger pieces (a put of 1024 frames at 8000 Hz loses a third).
 constexpr size_t kFeedFrames = 256;
@@ -144,6 +147,7 @@ struct SdlAudioDevice::Engine
     SquareTone tone;
     uint64_t tonesAsked = 0;
     uint64_t tonesPlayed = 0;
+    uint64_t buffersFilled = 0;
     std::unique_ptr<Sound> sound;
     bool soundEnded = false;
     SDL_Thread* opener = nullptr;
@@ -226,6 +230,8 @@ void SdlAudioDevice::Engine::fill(int16_t* out, size_t count)
         out += n;
         count -= n;
     }
+    if (++buffersFilled == kWarmupBuffers)
+        changed.notify_all();
     if (tone.done() && tonesPlayed != tonesAsked) {
         tonesPlayed = tonesAsked;
         changed.notify_all();
@@ -268,7 +274,9 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
     Engine& e = *engine_;
     std::unique_lock lock(e.mutex);
     // A device still opening is waited for, so that the first tone after start sounds whole.
-    e.changed.wait_for(lock, kOpenWait, [&] { return e.state != Engine::State::Opening; });
+    e.changed.wait_for(lock, kOpenWait, [&] {
+        return e.state == Engine::State::Open ? e.buffersFilled >= kWarmupBuffers : e.state != Engine::State::Opening;
+    });
     if (e.state != Engine::State::Open)
         return;
     e.tone = SquareTone(hz, ms, kDeviceRate);

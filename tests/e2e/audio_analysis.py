@@ -98,8 +98,8 @@ def segments(samples, rate=CAPTURE_RATE, threshold=0.02, min_gap_ms=20.0, min_le
     return [s for s in found if s.length_ms >= min_length_ms]
 
 
-def zero_crossing_frequency(samples, rate=CAPTURE_RATE, start=0, end=None):
-    """Frequency in Hz estimated from the sign changes between start and end."""
+def zero_crossings(samples, start=0, end=None):
+    """Positions where the sign changes between start and end (zeros are skipped)."""
     end = len(samples) if end is None else end
     crossings = []
     prev = None
@@ -111,10 +111,27 @@ def zero_crossing_frequency(samples, rate=CAPTURE_RATE, start=0, end=None):
         if prev is not None and sign != prev:
             crossings.append(i)
         prev = sign
+    return crossings
+
+
+def zero_crossing_frequency(samples, rate=CAPTURE_RATE, start=0, end=None):
+    """Frequency in Hz estimated from the sign changes between start and end."""
+    crossings = zero_crossings(samples, start, end)
     if len(crossings) < 3:
         return 0.0
     # Whole half-periods between the first and the last crossing.
     return (len(crossings) - 1) / 2.0 / ((crossings[-1] - crossings[0]) / rate)
+
+
+def steady_frequency(samples, rate=CAPTURE_RATE, start=0, end=None):
+    """Frequency in Hz from the typical half-period, unmoved by a dropout within the stretch."""
+    crossings = zero_crossings(samples, start, end)
+    halves = sorted(b - a for a, b in zip(crossings, crossings[1:]))
+    if not halves:
+        return 0.0
+    typical = halves[len(halves) // 2]
+    kept = [h for h in halves if h <= 1.5 * typical]
+    return rate / (2.0 * sum(kept) / len(kept))
 
 
 def segment_frequency(samples, seg: Segment):

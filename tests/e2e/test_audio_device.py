@@ -144,13 +144,17 @@ class AudioDeviceTest(unittest.TestCase):
 
     def test_a_second_request_cuts_off_the_first_and_stop_silences(self):
         # The chord lasts 1131 ms; after 300 ms the pop replaces it, and the stop ends a second chord.
-        samples, _, _ = self.probe("sound", 102, "wait", 300, "sound", 108, "wait", 500,
-                                   "sound", 102, "wait", 200, "stop", "wait", 600, "stop", "wait", 50)
+        samples, lines, _ = self.probe("sound", 102, "wait", 300, "sound", 108, "wait", 500,
+                                       "sound", 102, "wait", 200, "stop", "wait", 600, "stop", "wait", 50)
         segs = aa.segments(samples, min_gap_ms=50)
-        self.assertEqual(len(segs), 2, self.describe(samples, min_gap_ms=50))
+        listing = self.describe(samples, min_gap_ms=50) + "\n" + "\n".join(lines)
+        self.assertEqual(len(segs), 2, listing)
         cut, stopped = segs
-        self.assertTrue(250 <= cut.length_ms <= 400, self.describe(samples, min_gap_ms=50))
-        self.assertTrue(150 <= stopped.length_ms <= 300, self.describe(samples, min_gap_ms=50))
+        called = [float(line.split()[0]) for line in lines]
+        # As long as the time between the requests (the disk driver keeps time only roughly), plus the pop.
+        until_pop, until_stop = called[2] - called[0], called[6] - called[4]
+        self.assertTrue(0.8 * until_pop <= cut.length_ms <= until_pop + 42 + 30, listing)
+        self.assertTrue(0.8 * until_stop <= stopped.length_ms <= until_stop + 30, listing)
         # The pop's first samples follow straight on the chord.
         tail = samples[cut.end - int(0.045 * aa.CAPTURE_RATE):cut.end]
         self.assertGreater(aa.peak(tail), 8000)

@@ -23,10 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A tone waits this long for a device that is still opening, and this much
-// beyond its own length for a device that has stalled, before giving up.
+// A tone waits this long for a device that is still opening, and gives up on
+// a device that has taken no samples for kStallWait. A slow device that keeps
+// taking samples is waited for: the tone is never cut short.
 constexpr auto kOpenWait = 2s;
-constexpr auto kToneGrace = 1s;
+constexpr auto kStallWait = 500ms;
 // A sound server may drop the first milliseconds of a new stream: the first
 // tone waits until this many buffers have gone out.
 constexpr uint64_t kWarmupBuffers = 3;
@@ -283,8 +284,13 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
     const uint64_t asked = ++e.tonesAsked;
     const auto length = std::chrono::milliseconds(ms);
     const auto started = std::chrono::steady_clock::now();
-    if (!e.changed.wait_for(lock, length + kToneGrace, [&] { return e.tonesPlayed >= asked; }))
-        e.tone = SquareTone(); // a stalled device: never hold the caller longer
+    for (uint64_t filled = e.buffersFilled; e.tonesPlayed < asked; filled = e.buffersFilled) {
+        e.changed.wait_for(lock, kStallWait, [&] { return e.tonesPlayed >= asked; });
+        if (e.tonesPlayed < asked && e.buffersFilled == filled) {
+            e.tone = SquareTone(); // a stalled device: never hold the caller longer
+            break;
+        }
+    }
     lock.unlock();
     // A sound server may take the samples ahead of time; the tone still lasts its length.
     std::this_thread::sleep_until(started + length);

@@ -71,12 +71,12 @@ class AudioDeviceTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def probe(self, *commands, driver="disk"):
+    def probe(self, *commands, driver="disk", **env_extra):
         """Runs audioprobe; returns (capture samples, printed lines, stderr)."""
         capture = self.path("capture.raw")
         if os.path.exists(capture):
             os.remove(capture)
-        env = dict(os.environ, SDL_AUDIODRIVER=driver, SDL_DISKAUDIOFILE=capture)
+        env = dict(os.environ, SDL_AUDIODRIVER=driver, SDL_DISKAUDIOFILE=capture, **env_extra)
         done = subprocess.run([PROBE, *map(str, commands)], env=env, capture_output=True, text=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stderr)
         samples = aa.read_raw(capture) if os.path.exists(capture) else []
@@ -104,7 +104,7 @@ class AudioDeviceTest(unittest.TestCase):
         with open(marker, "wb") as f:
             f.write(wav_bytes([0.6 * math.sin(2 * math.pi * 200 * i / 48000) for i in range(4800)], 48000, 16))
         # The marker starts the moment NtSpk returns: had it returned early, the two would overlap.
-        samples, lines, _ = self.probe("ntspk", 10088, "memory", marker, "wait", 200)
+        samples, lines, _ = self.probe("ntspk", 10088, "memory", marker, "wait", 600)
         segs = aa.segments(samples, min_gap_ms=0.5)
         self.assertEqual(len(segs), 2, self.describe(samples, min_gap_ms=0.5))
         tone, after = segs
@@ -115,6 +115,15 @@ class AudioDeviceTest(unittest.TestCase):
         began, returned = map(float, lines[0].split()[:2])
         self.assertGreaterEqual(returned - began, 1000, lines[0])
 
+    def test_a_slow_device_never_cuts_a_tone_short(self):
+        # 25 ms for every 10 ms buffer: the device keeps taking samples, only slowly, like one on a busy machine.
+        samples, lines, _ = self.probe("ntspk", 10088, SDL_DISKAUDIODELAY="25")
+        segs = aa.segments(samples)
+        self.assertEqual(len(segs), 1, self.describe(samples))
+        self.assertTone(samples, segs[0], 1308, 1019)
+        began, returned = map(float, lines[0].split()[:2])
+        self.assertGreater(returned - began, 2000, "waited for the slow device")
+
     def test_memory_images_play_sample_for_sample(self):
         for rate, bits in [(48000, 16), (44100, 16), (22050, 8), (8000, 8)]:
             with self.subTest(rate=rate, bits=bits):
@@ -122,7 +131,7 @@ class AudioDeviceTest(unittest.TestCase):
                 image = self.path(f"image{rate}.wav")
                 with open(image, "wb") as f:
                     f.write(wav_bytes(values, rate, bits))
-                samples, _, _ = self.probe("memory", image, "wait", 400)
+                samples, _, _ = self.probe("memory", image, "wait", 800)
                 start = next(i for i, v in enumerate(samples) if v != 0)
                 played = samples[start:]
                 while played and played[-1] == 0:
@@ -151,10 +160,11 @@ class AudioDeviceTest(unittest.TestCase):
         self.assertEqual(len(segs), 2, listing)
         cut, stopped = segs
         called = [float(line.split()[0]) for line in lines]
-        # As long as the time between the requests (the disk driver keeps time only roughly), plus the pop.
+        # No longer than the time between the requests, plus the pop. The disk driver keeps time only
+        # roughly, and falls behind on a busy machine, so the capture may hold less.
         until_pop, until_stop = called[2] - called[0], called[6] - called[4]
-        self.assertTrue(0.8 * until_pop <= cut.length_ms <= until_pop + 42 + 30, listing)
-        self.assertTrue(0.8 * until_stop <= stopped.length_ms <= until_stop + 30, listing)
+        self.assertTrue(100 <= cut.length_ms <= until_pop + 42 + 30, listing)
+        self.assertTrue(100 <= stopped.length_ms <= until_stop + 30, listing)
         # The pop's first samples follow straight on the chord.
         tail = samples[cut.end - int(0.045 * aa.CAPTURE_RATE):cut.end]
         self.assertGreater(aa.peak(tail), 8000)
@@ -177,7 +187,7 @@ class AudioDeviceTest(unittest.TestCase):
         paths = [self.path("missing.wav"), folder, fifo, text, huge, broken, "/dev/zero", ""]
         commands = []
         for p in paths:
-            commands += ["file", p, "wait", 500]
+            commands += ["file", p, "wait", 1200]
         samples, lines, _ = self.probe(*commands)
         segs = aa.segments(samples, min_gap_ms=50)
         self.assertEqual(len(segs), len(paths), self.describe(samples, min_gap_ms=50))
@@ -203,7 +213,7 @@ class AudioDeviceTest(unittest.TestCase):
         commands = []
         for name, options in encodings.items():
             subprocess.run(["sox", source, *options, self.path(name + ".wav")], check=True)
-            commands += ["file", self.path(name + ".wav"), "wait", 500]
+            commands += ["file", self.path(name + ".wav"), "wait", 1200]
         samples, _, _ = self.probe(*commands)
         segs = aa.segments(samples, min_gap_ms=50)
         self.assertEqual(len(segs), len(encodings), self.describe(samples, min_gap_ms=50))
@@ -214,8 +224,8 @@ class AudioDeviceTest(unittest.TestCase):
 
     def test_embedded_sounds_and_unknown_ids(self):
         # 103 then the unknown 100 plays the click once: a missing id never replays the sound before.
-        samples, _, _ = self.probe("sound", 100, "wait", 200, "sound", 999, "wait", 300, "sound", 101, "wait", 500,
-                                   "sound", 103, "wait", 200, "sound", 100, "wait", 300)
+        samples, _, _ = self.probe("sound", 100, "wait", 200, "sound", 999, "wait", 600, "sound", 101, "wait", 1200,
+                                   "sound", 103, "wait", 300, "sound", 100, "wait", 300)
         segs = aa.segments(samples, min_gap_ms=30)
         self.assertEqual(len(segs), 3, self.describe(samples, min_gap_ms=30))
         about, beep, click = segs

@@ -469,13 +469,21 @@ private slots:
         QVERIFY(!SettingsSaved);
     }
 
-    void testInSoundCardModePlaysTheSelectedFile()
+    void testInSoundCardModePlaysTheSelectedSound()
     {
         store({{"PCSpeaker", "False"}, {"SoundCard", "True"}, {"Sound", "/x/y.wav"}});
         open();
-        QTest::mouseClick(control<QPushButton>("cmdTest"), Qt::LeftButton);
+        QPushButton* test = control<QPushButton>("cmdTest");
+        QTest::mouseClick(test, Qt::LeftButton);
         QCOMPARE(audio_->files(), std::vector<std::string>{"/x/y.wav"});
+        // An embedded sound: the one the list shows, not the stored one.
+        soundList()->setCurrentIndex(4);
+        QTest::mouseClick(test, Qt::LeftButton);
+        QCOMPARE(audio_->images().size(), size_t(1));
         QVERIFY(audio_->notes().empty());
+        const std::vector<uint8_t> ding = *audio_->images().back();
+        owner_->BeginPlaySound(105);
+        QCOMPARE(*audio_->images().back(), ding);
     }
 
     void closingWithoutOkWritesNothing_data()

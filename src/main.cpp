@@ -1,6 +1,7 @@
 #include "about/frmabout.h"
 #include "main_window/frmmain.h"
 #include "platform/services.h"
+#include "settings/frmsettings.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>
@@ -29,6 +30,10 @@ int main(int argc, char* argv[])
     platform::installHostServices();
 
     frmMain window;
+    window.setSettingsDialog([&window](QWidget*) {
+        frmSettings settings(window);
+        settings.exec();
+    });
     window.setAboutDialog([](QWidget* owner) {
         frmAbout about(owner);
         about.exec();

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +105,23 @@ frmSettings::frmSettings(frmMain& owner)
 }
 
 frmSettings::~frmSettings() = default;
+
+bool frmSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt's scroll bars take Left as a step right and Right as a step left;
+    // here the arrows move the thumb the way they point.
+    auto* bar = qobject_cast<QScrollBar*>(watched);
+    if (bar && event->type() == QEvent::KeyPress &&
+        (static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            bar->triggerAction(key == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                   : QAbstractSlider::SliderSingleStepAdd);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void frmSettings::createControls()
 {
@@ -217,6 +235,8 @@ void frmSettings::connectHandlers()
     connect(hscFreq, &QScrollBar::valueChanged, this, &frmSettings::hscFreq_Change);
     connect(hscDuration, &QScrollBar::valueChanged, this, &frmSettings::hscDuration_Change);
     connect(hscTab, &QScrollBar::valueChanged, this, &frmSettings::hscTab_Change);
+    for (QScrollBar* bar : {hscFreq, hscDuration, hscTab})
+        bar->installEventFilter(this);
     for (int i = 0; i < 3; ++i) {
         connect(optAudio[i], &QRadioButton::toggled, this, [this, i](bool checked) {
             if (checked)

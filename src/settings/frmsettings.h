@@ -30,6 +30,9 @@ public:
     explicit frmSettings(frmMain& owner);
     ~frmSettings() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     using ColorRow = std::array<ColorBox*, kPaletteSize>;
 

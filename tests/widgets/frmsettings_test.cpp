@@ -1,5 +1,6 @@
-#include "fakes/fakeaudiodevice.h"
+#include "fakes/fakeservices.h"
 #include "fakes/fakesystemdialogs.h"
+#include "isolatedmain.h"
 #include "main_window/frmmain.h"
 #include "main_window/programwide.h"
 #include "main_window/tone.h"
@@ -9,6 +10,7 @@
 #include "settings/colorbox.h"
 #include "settings/conffile.h"
 #include "settings/frmsettings.h"
+#include "settings/settingsdialoglogic.h"
 #include "settings/settingsstore.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -67,6 +70,7 @@ class FrmSettingsTest : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<FakeServices> fakes_;
     FakeAudioDevice* audio_ = nullptr;
     FakeSystemDialogs* dialogs_ = nullptr;
     std::unique_ptr<frmMain> owner_;
@@ -117,9 +121,8 @@ private slots:
     void init()
     {
         QFile::remove(settingsFilePath());
-        auto audio = std::make_unique<FakeAudioDevice>();
-        audio_ = audio.get();
-        platform::services().audio = std::move(audio);
+        fakes_ = std::make_unique<FakeServices>();
+        audio_ = fakes_->audio;
         auto dialogs = std::make_unique<FakeSystemDialogs>();
         dialogs_ = dialogs.get();
         platform::services().dialogs = std::move(dialogs);
@@ -131,6 +134,41 @@ private slots:
     {
         dialog_.reset();
         owner_.reset();
+    }
+
+    void theSettingsItemShowsTheDialogModallyAndAppliesOk_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK applies the new colour and releases the lock") << true;
+        QTest::newRow("Cancel applies nothing") << false;
+    }
+    void theSettingsItemShowsTheDialogModallyAndAppliesOk()
+    {
+        QFETCH(bool, ok);
+        owner_->Load();
+        owner_->show();
+        // As the program runs it.
+        owner_->setSettingsDialog([this](QWidget*) {
+            frmSettings settings(*owner_);
+            settings.exec();
+        });
+        fakes_->lock->calls.clear();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmSettings*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            QCOMPARE(dialog->parentWidget(), owner_.get());
+            QVERIFY(dialog->isModal());
+            dialog->findChild<ColorBox*>("chkNormalColor8")->click();
+            dialog->findChild<QCheckBox*>("chkWinLock")->click();
+            dialog->findChild<QPushButton*>(ok ? "cmdOK" : "cmdCancel")->click();
+        });
+        owner_->mnuContextSettings_Click();
+        QVERIFY(seen);
+        QCOMPARE(owner_->palette().color(QPalette::Window), ok ? QColor(0, 0, 255) : QColor(255, 0, 0));
+        QCOMPARE(fakes_->lock->calls, ok ? std::vector<bool>{false} : std::vector<bool>{});
+        QCOMPARE(SettingsSaved, ok);
     }
 
     void firstOpeningShowsTheDefaultsAndOkStoresExactlyThem()
@@ -275,6 +313,35 @@ private slots:
         QCOMPARE(lbl->text(), QString("&Duration: 0.02 sec"));
         bar->setSliderDown(false);
         QCOMPARE(lbl->text(), QString("&Duration: 0.5 sec"));
+    }
+
+    void keysMoveTheScrollBarsTheWayTheyPoint_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("duration");
+        QTest::newRow("Right steps up") << int(Qt::Key_Right) << 11;
+        QTest::newRow("Left steps down") << int(Qt::Key_Left) << 9;
+        QTest::newRow("Down steps up") << int(Qt::Key_Down) << 11;
+        QTest::newRow("Up steps down") << int(Qt::Key_Up) << 9;
+        QTest::newRow("Page Down takes a large step up") << int(Qt::Key_PageDown) << 15;
+        QTest::newRow("Page Up takes a large step down") << int(Qt::Key_PageUp) << 5;
+        QTest::newRow("End goes to the longest") << int(Qt::Key_End) << 100;
+        QTest::newRow("Home goes to the shortest") << int(Qt::Key_Home) << 1;
+    }
+    void keysMoveTheScrollBarsTheWayTheyPoint()
+    {
+        QFETCH(int, key);
+        QFETCH(int, duration);
+        store({{"Duration", "10"}});
+        frmSettings& dialog = open();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, 'd', Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), scrollBar("hscDuration"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(scrollBar("hscDuration")->value(), duration);
+        QCOMPARE(label("lblDuration")->text(),
+                 QString("&Duration: %1 sec").arg(QString::fromStdString(hundredthsText(duration))));
     }
 
     void audioModesEnableTheirControls_data()
@@ -566,6 +633,7 @@ private slots:
         }
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+
         if (focus.startsWith("optAudio"))
             QTRY_VERIFY(qobject_cast<QRadioButton*>(QApplication::focusWidget())->isChecked());
     }
@@ -626,13 +694,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    FrmSettingsTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+LUMITAP_ISOLATED_TEST_MAIN(FrmSettingsTest)
 
 #include "frmsettings_test.moc"

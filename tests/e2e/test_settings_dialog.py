@@ -1,0 +1,122 @@
+"""The settings dialog in the real program: opened from the context menu, used by mouse or by keyboard alone,
+and what its OK or Cancel does to the next key press."""
+
+import os
+import unittest
+
+from harness import GREEN, RED, Lumitap, wait_until
+
+SHOTS = "/tmp/lumitap-shots"
+BLUE = (0, 0, 255)
+DIALOG_CAPTION = "Lumitap Settings"
+TWIPS_PER_PIXEL = 15  # Xvfb's 96 DPI
+
+# Centres of controls in the dialog's client area, in twips.
+HIGHLIGHT_BLUE = (3840 + 1560 + 186, 1320 + 720 + 186)
+OK_BUTTON = (3960 + 546, 2880 + 186)
+CANCEL_BUTTON = (5160 + 546, 2880 + 186)
+
+
+class SettingsDialogTest(unittest.TestCase):
+    def dialogs(self, app):
+        found = app.xdotool("search", "--onlyvisible", "--name", f"^{DIALOG_CAPTION}$", check=False)
+        return [int(w) for w in found.split()]
+
+    def open_settings(self, app):
+        """Right-click, then choose Settings in the menu; returns the dialog's window."""
+        windows = set(app.visible_windows())
+        _, _, width, height = app.geometry()
+        app.click(3, width // 2, height // 2)
+        wait_until(lambda: set(app.visible_windows()) - windows, 5, "the context menu")
+        # PC Speaker Audio, Sound Card Audio, (separator), Settings.
+        for _ in range(3):
+            app.xdotool("key", "Down")
+        app.xdotool("key", "Return")
+        dialog = wait_until(lambda: self.dialogs(app), 10, "the settings dialog")[0]
+        app.focus(dialog)
+        return dialog
+
+    def click_in(self, app, dialog, twips):
+        x, y, _, _ = app.geometry(dialog)
+        app.xdotool("mousemove", "--sync", x + round(twips[0] / TWIPS_PER_PIXEL), y + round(twips[1] / TWIPS_PER_PIXEL))
+        app.xdotool("click", 1)
+
+    def wait_closed(self, app):
+        wait_until(lambda: not self.dialogs(app), 5, "the settings dialog to close")
+        app.park_pointer()
+        app.focus()
+
+    def test_ok_with_blue_as_highlight_shows_blue_at_the_next_press(self):
+        with Lumitap({}) as app:
+            app.wait_color(RED)
+            dialog = self.open_settings(app)
+            x, y, width, height = app.geometry(dialog)
+            self.assertEqual((width, height), (round(6396 / TWIPS_PER_PIXEL), round(3312 / TWIPS_PER_PIXEL)))
+            # Centred on the screen.
+            self.assertAlmostEqual(x + width / 2, 1024 / 2, delta=2)
+            self.assertAlmostEqual(y + height / 2, 768 / 2, delta=2)
+            os.makedirs(SHOTS, exist_ok=True)
+            app.screenshot(os.path.join(SHOTS, "settings.png"), wid=dialog)
+
+            self.click_in(app, dialog, HIGHLIGHT_BLUE)
+            self.click_in(app, dialog, OK_BUTTON)
+            self.wait_closed(app)
+            self.assertEqual(app.read_settings(), {
+                "WinLock": "1", "PCSpeaker": "True", "SoundCard": "False", "Frequency": "88", "Duration": "2",
+                "Sound": "103", "NormalColor": "255", "HighColor": "16711680", "TabDuration": "1"})
+            app.wait_color(RED)
+            app.press("a")
+            app.wait_color(BLUE)
+            app.release("a")
+            app.wait_color(RED)
+
+    def test_cancel_changes_nothing(self):
+        for how in ("Cancel button", "Esc"):
+            with self.subTest(how), Lumitap({"TabDuration": "2", "HighColor": "65280"}) as app:
+                with open(app.settings_path, "rb") as f:
+                    before = f.read()
+                app.wait_color(RED)
+                dialog = self.open_settings(app)
+                self.click_in(app, dialog, HIGHLIGHT_BLUE)
+                if how == "Esc":
+                    app.xdotool("key", "Escape")
+                else:
+                    self.click_in(app, dialog, CANCEL_BUTTON)
+                self.wait_closed(app)
+                with open(app.settings_path, "rb") as f:
+                    self.assertEqual(f.read(), before)
+                app.press("a")
+                app.wait_color(GREEN)
+                app.release("a")
+                app.wait_color(RED)
+
+    def test_keyboard_alone_changes_what_the_next_press_shows_and_sounds(self):
+        with Lumitap({}) as app:
+            app.wait_color(RED)
+            dialog = self.open_settings(app)
+            # Frequency 88 down to 80, duration 2 up to 10.
+            app.xdotool("key", "alt+f")
+            app.xdotool("key", *["Left"] * 8)
+            app.xdotool("key", "alt+d")
+            app.xdotool("key", *["Right"] * 8)
+            # From the duration on: Test, the error highlight length, the lock, ten normal boxes, then
+            # the highlight boxes up to blue.
+            app.xdotool("key", *["Tab"] * 22)
+            app.xdotool("key", "space")
+            app.xdotool("key", "Return")
+            self.wait_closed(app)
+            settings = app.read_settings()
+            self.assertEqual((settings["Frequency"], settings["Duration"], settings["HighColor"]),
+                             ("80", "10", "16711680"))
+            app.press("a")
+            app.wait_color(BLUE)
+            app.release("a")
+            app.wait_color(RED)
+            (segment, hertz), = app.wait_tones(1)
+            self.assertAlmostEqual(hertz, 828, delta=15)
+            self.assertAlmostEqual(segment.length_ms, 119, delta=6)
+            self.assertEqual(dialog in app.visible_windows(), False)
+
+
+if __name__ == "__main__":
+    unittest.main()

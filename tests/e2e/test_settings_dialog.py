@@ -1,8 +1,11 @@
 """The settings dialog in the real program: opened from the context menu, used by mouse or by keyboard alone,
 and what its OK or Cancel does to the next key press."""
 
+import math
 import os
+import struct
 import unittest
+import wave
 
 from harness import GREEN, RED, Lumitap, wait_until
 
@@ -15,6 +18,7 @@ TWIPS_PER_PIXEL = 15  # Xvfb's 96 DPI
 HIGHLIGHT_BLUE = (3840 + 1560 + 186, 1320 + 720 + 186)
 OK_BUTTON = (3960 + 546, 2880 + 186)
 CANCEL_BUTTON = (5160 + 546, 2880 + 186)
+SOUND_CARD = (120 + 150, 1200 + 126)
 
 
 class SettingsDialogTest(unittest.TestCase):
@@ -116,6 +120,40 @@ class SettingsDialogTest(unittest.TestCase):
             self.assertAlmostEqual(hertz, 828, delta=15)
             self.assertAlmostEqual(segment.length_ms, 119, delta=6)
             self.assertEqual(dialog in app.visible_windows(), False)
+
+    def test_a_wave_file_chosen_by_browsing_plays_at_the_next_press(self):
+        with Lumitap({}) as app:
+            path = os.path.join(app.dir, "my sounds", "a 440 Hz tone.wav")
+            os.makedirs(os.path.dirname(path))
+            with wave.open(path, "wb") as w:
+                w.setnchannels(1)
+                w.setsampwidth(2)
+                w.setframerate(22050)
+                w.writeframes(b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * 440 * i / 22050)))
+                                       for i in range(22050 * 3 // 10)))
+            app.wait_color(RED)
+            dialog = self.open_settings(app)
+            # Sound card, then the list's last fixed item, Browse..., which opens the open dialog. (An access
+            # key clicks its button a moment later, so the mouse selects the sound card here.)
+            self.click_in(app, dialog, SOUND_CARD)
+            app.xdotool("key", "alt+n", "End")
+            chooser = wait_until(lambda: app.xdotool("search", "--onlyvisible", "--name", "^Browse for Wave Sound$",
+                                                     check=False).split(), 10, "the open dialog")[0]
+            app.focus(chooser)
+            app.xdotool("type", "--delay", "5", path)
+            app.xdotool("key", "Return")
+            wait_until(lambda: not app.xdotool("search", "--onlyvisible", "--name", "^Browse for Wave Sound$",
+                                               check=False).split(), 10, "the open dialog to close")
+            dialog = wait_until(lambda: self.dialogs(app), 5, "the settings dialog")[0]
+            app.focus(dialog)
+            app.xdotool("key", "Return")
+            self.wait_closed(app)
+            settings = app.read_settings()
+            self.assertEqual((settings["PCSpeaker"], settings["SoundCard"], settings["Sound"]), ("False", "True", path))
+            app.tap("a")
+            (segment, hertz), = app.wait_tones(1)
+            self.assertAlmostEqual(hertz, 440, delta=10)
+            self.assertAlmostEqual(segment.length_ms, 300, delta=20)
 
 
 if __name__ == "__main__":

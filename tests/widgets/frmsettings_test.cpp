@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(label(labelName.toLatin1().constData())->text(), text);
     }
 
-    void dragging_the_thumb_changes_the_label_only_when_it_is_released()
+    void draggingTheThumbChangesTheLabelOnlyWhenItIsReleased()
     {
         open();
         QScrollBar* bar = scrollBar("hscDuration");

@@ -140,6 +140,8 @@ struct SdlAudioDevice::Engine
     // Puts sound in place of the one playing and hands the old one back, to be
     // released by the caller outside the lock.
     std::unique_ptr<Sound> replace(std::unique_ptr<Sound> sound);
+    // No device could be opened: nothing is worth reading or decoding.
+    bool silent();
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -247,6 +249,12 @@ std::unique_ptr<Sound> SdlAudioDevice::Engine::replace(std::unique_ptr<Sound> ne
     return next;
 }
 
+bool SdlAudioDevice::Engine::silent()
+{
+    std::lock_guard lock(mutex);
+    return state == State::Failed;
+}
+
 SdlAudioDevice::SdlAudioDevice() : engine_(std::make_shared<Engine>())
 {
     // An SDL thread, so that SDL's per-thread state is released when it ends.
@@ -298,6 +306,8 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
 
 void SdlAudioDevice::playMemory(WaveImage image)
 {
+    if (engine_->silent())
+        return;
     std::unique_ptr<Sound> sound;
     if (image) {
         if (const auto pcm = readPcmWave(*image))
@@ -309,6 +319,8 @@ void SdlAudioDevice::playMemory(WaveImage image)
 
 void SdlAudioDevice::playFile(const std::string& path)
 {
+    if (engine_->silent())
+        return;
     std::unique_ptr<Sound> sound;
     if (const auto bytes = readRegularFile(path, kMaxFileBytes)) {
         if (auto wave = decodeWaveFile(*bytes)) {

@@ -4,27 +4,18 @@ the sink's monitor recorded with parec."""
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_analysis as aa  # noqa: E402
+from harness import _end, wait_until  # noqa: E402
 
 BUILD_DIR = os.environ.get("LUMITAP_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 PROBE = os.path.join(BUILD_DIR, "tests", "tools", "audioprobe")
 SINK = "lumitap_test"
-
-
-def wait_for(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
 
 
 @unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "needs pulseaudio and parec")
@@ -52,30 +43,24 @@ class PulseAudioTest(unittest.TestCase):
         def answers():
             self.assertIsNone(self.server.poll(), "the sound server ended")
             return subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0
-        wait_for(answers, 20, "the sound server")
+        wait_until(answers, 20, "the sound server")
 
     def tearDown(self):
         for p in (self.recorder, self.server):
-            if p and p.poll() is None:
-                p.send_signal(signal.SIGTERM)
-                try:
-                    p.wait(10)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-                    p.wait()
+            if p:
+                _end(p)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def record(self, name):
         if self.recorder:
-            self.recorder.terminate()
-            self.recorder.wait(10)
+            _end(self.recorder)
         path = os.path.join(self.dir, name)
         self.recorder = subprocess.Popen(
             ["parec", "-d", SINK + ".monitor", "--raw", "--format=s16le", f"--rate={aa.CAPTURE_RATE}",
              f"--channels={aa.CAPTURE_CHANNELS}", "--latency-msec=250", path],
             env=self.env, stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 4800, 20, "the monitor to record")
+        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 4800, 20, "the monitor to record")
         return path
 
     def probe(self, *commands):
@@ -94,7 +79,7 @@ class PulseAudioTest(unittest.TestCase):
         # Presses a second apart, after start as a user makes them.
         second_run = self.probe("wait", 300, "ntspk", 288, "wait", 1000, "ntspk", 288, "wait", 300)
         size = os.path.getsize(capture)
-        wait_for(lambda: os.path.getsize(capture) > size + 9600, 10, "the recording to go on")
+        wait_until(lambda: os.path.getsize(capture) > size + 9600, 10, "the recording to go on")
 
         samples = aa.read_raw(capture)
         segs = aa.segments(samples)

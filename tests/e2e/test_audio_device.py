@@ -116,7 +116,8 @@ class AudioDeviceTest(unittest.TestCase):
         self.assertGreaterEqual(returned - began, 1000, lines[0])
 
     def test_a_slow_device_never_cuts_a_tone_short(self):
-        # 25 ms for every 10 ms buffer: the device keeps taking samples, only slowly, like one on a busy machine.
+        # 25 ms for every buffer of 10 ms or less: the device keeps taking samples, only slowly, like one on a
+        # busy machine.
         samples, lines, _ = self.probe("ntspk", 10088, SDL_DISKAUDIODELAY="25")
         segs = aa.segments(samples)
         self.assertEqual(len(segs), 1, self.describe(samples))

@@ -110,7 +110,7 @@ class PulseAudioTest(unittest.TestCase):
         return [p + "\n" + report for p in problems]
 
     def test_tones_arrive_whole_and_promptly(self):
-        # With a 10 ms buffer an overloaded machine can let the server run dry for a moment, which
+        # With buffers of a few ms an overloaded machine can let the server run dry for a moment, which
         # damages one tone now and then; a fault of the program shows in every attempt.
         failures = []
         for attempt in range(3):
@@ -120,7 +120,7 @@ class PulseAudioTest(unittest.TestCase):
             failures += problems
         load, cores = os.getloadavg()[0], os.cpu_count() or 1
         if load > 2 * cores:
-            # Far more runnable work than cores: 10 ms deadlines are missed whatever the program does.
+            # Far more runnable work than cores: deadlines of a few ms are missed whatever the program does.
             self.skipTest(f"machine overloaded (load {load:.1f} on {cores} cores); last attempt:\n{failures[-1]}")
         self.fail("\n\n".join(failures))
 

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -120,6 +121,14 @@ bool frmSettings::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // A frame's access key moves to the row's checked colour, as it would to a group's selected option.
+    if (event->type() == QEvent::Shortcut && (watched == Frame2 || watched == Frame3)) {
+        for (ColorBox* box : watched == Frame2 ? chkNormalColor : chkHighColor) {
+            if (box->isChecked())
+                box->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -210,14 +219,17 @@ void frmSettings::createControls()
             row[i]->setAccessibleName(qs(colour.name));
         }
     };
-    Frame2 = new QGroupBox(QStringLiteral("Normal Color"), this);
+    // The frames' access keys lead to the colour rows, which have no captions of their own.
+    Frame2 = new QGroupBox(QStringLiteral("No&rmal Color"), this);
     place(Frame2, "Frame2", 3840, 0, 2532, 1212);
     createRow(chkNormalColor, Frame2, "chkNormalColor", "Change the normal color to");
     chkNormalColor[3]->setChecked(true);
-    Frame3 = new QGroupBox(QStringLiteral("Highlight Color"), this);
+    Frame3 = new QGroupBox(QStringLiteral("&Highlight Color"), this);
     place(Frame3, "Frame3", 3840, 1320, 2532, 1212);
     createRow(chkHighColor, Frame3, "chkHighColor", "Change the highlight color to");
     chkHighColor[6]->setChecked(true);
+    Frame2->installEventFilter(this);
+    Frame3->installEventFilter(this);
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     place(cmdOK, "cmdOK", 3960, 2880, 1092, 372);

@@ -5,7 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+if [ -n "${DISPLAY:-}" ]; then
+    # On a Wayland desktop, through XWayland: the shortcut lock and the key echo need X11.
+    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
+    exec build/lumitap
+fi
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No X display (XWayland) found: running on Wayland without the shortcut lock." >&2
     exec build/lumitap
 fi
 exec bash scripts/demo.sh

@@ -18,7 +18,7 @@ os.environ.setdefault("LUMITAP_BIN", os.path.join(ROOT, "build", "lumitap"))
 
 import audio_analysis  # noqa: E402
 import windows  # noqa: E402
-from harness import GREEN, RED, Lumitap, wait_until  # noqa: E402
+from harness import GREEN, RED, HarnessError, Lumitap, wait_until  # noqa: E402
 
 
 class Demo:
@@ -58,7 +58,7 @@ class Demo:
         held = time.monotonic() - released
         app.wait_tones(2)
 
-        self.step("tapping Alt: green while held, and no menu bar or shortcut takes the key")
+        self.step("tapping Alt: green while held, like any other key")
         app.press("Alt_L")
         app.wait_color(GREEN)
         app.release("Alt_L")
@@ -112,9 +112,20 @@ def main():
     folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="lumitap-demo."))
     os.makedirs(folder, exist_ok=True)
     print(f"Running Lumitap ({os.environ['LUMITAP_BIN']}) on a virtual display:", flush=True)
-    with Lumitap() as app:
-        demo = Demo(app, folder)
-        status, held = demo.run()
+    try:
+        with Lumitap() as app:
+            demo = Demo(app, folder)
+            try:
+                status, held = demo.run()
+            except HarnessError:
+                # What the screen showed when the step failed, for the report.
+                screen = (0, 0, app.fb.width, app.fb.height)
+                windows.save_png(app, screen, os.path.join(folder, "failed-screen.png"))
+                print(f"The program said:\n{app.output()}")
+                raise
+    except HarnessError as error:
+        print(f"\nThe demo failed: {error}\nWhat it saved is in {folder}.")
+        return 1
     print(f"\nLumitap ended with status {status}. Pause stayed green {held:.2f} s after its release.")
     print(f"Screenshots and audio are in {folder}:")
     for name, what in demo.shots:

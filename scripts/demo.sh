@@ -4,5 +4,6 @@
 # recorded audio into a folder that it names at the end (or the one given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -x build/lumitap ] || bash scripts/build.sh
-exec python3 scripts/demo.py "$@"
+build_dir=${BUILD_DIR:-build}
+[ -x "$build_dir/lumitap" ] || bash scripts/build.sh
+LUMITAP_BIN=${LUMITAP_BIN:-$build_dir/lumitap} exec python3 scripts/demo.py "$@"

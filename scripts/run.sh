@@ -8,10 +8,10 @@ bash scripts/build.sh
 if [ -n "${DISPLAY:-}" ]; then
     # On a Wayland desktop, through XWayland: the shortcut lock and the key echo need X11.
     export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
-    exec build/lumitap
+    exec "${BUILD_DIR:-build}/lumitap"
 fi
 if [ -n "${WAYLAND_DISPLAY:-}" ]; then
     echo "No X display (XWayland) found: running on Wayland without the shortcut lock." >&2
-    exec build/lumitap
+    exec "${BUILD_DIR:-build}/lumitap"
 fi
 exec bash scripts/demo.sh

@@ -58,6 +58,10 @@ class InstallTest(unittest.TestCase):
         try:
             with harness.Lumitap() as app:
                 app.wait_color(harness.RED)
+                # The class that the desktop entry's StartupWMClass names.
+                wm_class = subprocess.run(["xprop", "-id", str(app.wid), "WM_CLASS"], env=app.env,
+                                          capture_output=True, text=True, timeout=20).stdout
+                self.assertEqual(wm_class.split("=", 1)[1].split(",")[-1].strip(), '"Lumitap"', wm_class)
         finally:
             os.environ.clear()
             os.environ.update(saved)

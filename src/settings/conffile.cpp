@@ -45,10 +45,8 @@ int hexDigit(char c)
 
 } // namespace
 
-std::string encodeConfValue(std::string_view value)
+std::string quoteConfValue(std::string_view value)
 {
-    if (!needsQuotes(value))
-        return std::string(value);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "\"";
     for (char ch : value) {
@@ -81,6 +79,11 @@ std::string encodeConfValue(std::string_view value)
     }
     out += '"';
     return out;
+}
+
+std::string encodeConfValue(std::string_view value)
+{
+    return needsQuotes(value) ? quoteConfValue(value) : std::string(value);
 }
 
 std::string decodeConfValue(std::string_view raw)
@@ -162,8 +165,11 @@ std::string serializeConf(const std::vector<ConfEntry>& entries)
         if (!g.empty())
             out += (out.empty() ? "[" : "\n[") + g + "]\n";
         for (const auto& e : entries) {
-            if (e.group == g)
-                out += e.key + "=" + encodeConfValue(e.value) + "\n";
+            if (e.group != g)
+                continue;
+            // A key that opens a bracket with a value that closes one would read back as a group header.
+            const bool looksLikeHeader = e.key.starts_with('[') && e.value.ends_with(']');
+            out += e.key + "=" + (looksLikeHeader ? quoteConfValue(e.value) : encodeConfValue(e.value)) + "\n";
         }
     }
     return out;

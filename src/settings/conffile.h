@@ -23,4 +23,6 @@ std::vector<ConfEntry> parseConf(std::string_view text);
 std::string serializeConf(const std::vector<ConfEntry>& entries);
 
 std::string encodeConfValue(std::string_view value);
+// The quoted form, whether or not the value needs it.
+std::string quoteConfValue(std::string_view value);
 std::string decodeConfValue(std::string_view raw);

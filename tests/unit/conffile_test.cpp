@@ -38,6 +38,23 @@ TEST(ConfFileTest, ParsesHandEditedText)
     EXPECT_EQ(entries[3].value, "2");
 }
 
+// Found by fuzzing: a hand-edited line such as `[x="]"` was written back as
+// `[x=]`, a group header that took every later key of its group with it.
+TEST(ConfFileTest, AnEntryThatLooksLikeAHeaderWhenWrittenStaysAnEntry)
+{
+    const auto read = parseConf("[Settings]\n[x=\"]\"\nzColor=255\n");
+    ASSERT_EQ(read.size(), 2u);
+    const std::string written = serializeConf(read);
+    const auto again = parseConf(written);
+    ASSERT_EQ(again.size(), 2u) << written;
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].group, "Settings") << written;
+        EXPECT_EQ(again[i].key, read[i].key);
+        EXPECT_EQ(again[i].value, read[i].value);
+    }
+    EXPECT_EQ(serializeConf({{"G", "[k", "v]"}, {"G", "k", "v]"}}), "[G]\n[k=\"v]\"\nk=v]\n");
+}
+
 TEST(ConfFileTest, BrokenEscapesStayLiteral)
 {
     EXPECT_EQ(decodeConfValue("\"\\x4\""), "x4");

@@ -12,8 +12,6 @@ constexpr size_t kChunkHeaderBytes = 8; // id, body length
 constexpr size_t kPcmFormatBytes = 16;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
-constexpr int kMaxChannels = 8;
-constexpr uint32_t kMaxRate = 768000;
 
 uint16_t u16(std::span<const uint8_t> b, size_t at)
 {
@@ -97,7 +95,8 @@ std::optional<PcmView> readPcmWave(std::span<const uint8_t> image)
     const uint32_t rate = u32(image, fmt->offset + 4);
     const uint16_t bits = u16(image, fmt->offset + 14);
     const auto sample = sampleFormat(tag, bits);
-    if (!sample || channels < 1 || channels > kMaxChannels || rate < 1 || rate > kMaxRate)
+    if (!sample || channels < 1 || channels > kMaxWaveChannels || rate < 1 ||
+        rate > static_cast<uint32_t>(kMaxWaveRate))
         return std::nullopt;
     PcmFormat format{*sample, channels, static_cast<int>(rate)};
     const size_t frames = data->size / static_cast<size_t>(format.frameBytes());

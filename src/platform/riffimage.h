@@ -35,6 +35,11 @@ struct RiffForm
 // Walks a RIFF WAVE image; nothing when it does not start as one.
 std::optional<RiffForm> walkRiffWave(std::span<const uint8_t> image);
 
+// The widest formats played: more channels or a higher rate than any sound
+// card offers only ask the converter for huge buffers.
+inline constexpr int kMaxWaveChannels = 8;
+inline constexpr int kMaxWaveRate = 768000;
+
 enum class SampleFormat
 {
     U8,

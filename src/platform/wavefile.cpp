@@ -28,6 +28,13 @@ std::optional<DecodedWave> decodeWaveFile(std::span<const uint8_t> bytes)
 {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
         return std::nullopt;
+    // SDL reserves all that a "data" chunk claims before reading it: a file of
+    // a few bytes claiming gigabytes would ask for gigabytes. A chunk cut short
+    // is a broken file anyway.
+    const auto form = walkRiffWave(bytes);
+    const RiffChunk* data = form ? form->find("data") : nullptr;
+    if (!data || data->truncated)
+        return std::nullopt;
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!in)
         return std::nullopt;
@@ -38,7 +45,9 @@ std::optional<DecodedWave> decodeWaveFile(std::span<const uint8_t> bytes)
         return std::nullopt;
     std::optional<DecodedWave> wave;
     const auto sample = sampleFormat(spec.format);
-    if (sample && spec.channels >= 1 && spec.freq > 0) {
+    // Beyond these the converter to the device format would itself ask for huge buffers.
+    if (sample && spec.channels >= 1 && spec.channels <= kMaxWaveChannels && spec.freq > 0 &&
+        spec.freq <= kMaxWaveRate) {
         DecodedWave w{{*sample, spec.channels, spec.freq}, {}};
         const size_t frame = static_cast<size_t>(w.format.frameBytes());
         w.samples.assign(buffer, buffer + length / frame * frame);

@@ -16,7 +16,9 @@ struct DecodedWave
 };
 
 // Decodes the bytes of a wave file in any encoding SDL reads (PCM, float,
-// A-law, mu-law, IMA and MS ADPCM); nothing when they are not a playable wave.
+// A-law, mu-law, IMA and MS ADPCM); nothing when they are not a playable wave,
+// when their "data" chunk is missing or cut short, or when their format is
+// wider than kMaxWaveChannels and kMaxWaveRate.
 std::optional<DecodedWave> decodeWaveFile(std::span<const uint8_t> bytes);
 
 } // namespace platform

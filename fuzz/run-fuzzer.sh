@@ -1,0 +1,10 @@
+#!/bin/sh
+# Runs a fuzz target from its committed seeds for a fixed number of runs with a
+# fixed seed, so a CI run is repeatable. The seeds are only read: new inputs and
+# any crash file go to the scratch folder.
+set -eu
+fuzzer=$1 seeds=$2 scratch=$3
+rm -rf "$scratch"
+mkdir -p "$scratch"
+exec "$fuzzer" -runs="${FUZZ_RUNS:-20000}" -seed=1 -max_len=65536 -rss_limit_mb=2048 -artifact_prefix="$scratch/" \
+    "$scratch" "$seeds"

@@ -140,8 +140,9 @@ void frmMain::mnuContextCard_Click()
 
 void frmMain::writeAudioSelection()
 {
-    writeSetting(SettingKey::PCSpeaker, truthText(mnuContextPC->isChecked()));
-    writeSetting(SettingKey::SoundCard, truthText(mnuContextCard->isChecked()));
+    // Both in one write: another instance saving at the same time never leaves half of each.
+    writeSettings({{SettingKey::PCSpeaker, truthText(mnuContextPC->isChecked())},
+                   {SettingKey::SoundCard, truthText(mnuContextCard->isChecked())}});
 }
 
 void frmMain::mnuContextSettings_Click()

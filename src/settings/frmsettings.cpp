@@ -364,18 +364,23 @@ void frmSettings::cmdTest_Click()
 
 void frmSettings::cmdOK_Click()
 {
-    writeSetting(SettingKey::WinLock, chkWinLock->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    writeSetting(SettingKey::Frequency, QString::number(hscFreq->value()));
-    writeSetting(SettingKey::Duration, QString::number(hscDuration->value()));
     if (cmbSound->currentText() == qs(kBrowseItem))
         cmbSound->setCurrentIndex(kClickItemIndex);
-    writeSetting(SettingKey::Sound, QString::fromStdString(soundSettingText(cmbSound->currentIndex(),
-                                                                            cmbSound->currentText().toStdString())));
-    writeSetting(SettingKey::PCSpeaker, optAudio[0]->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-    writeSetting(SettingKey::SoundCard, optAudio[1]->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    const auto truth = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+    std::vector<std::pair<SettingKey, QString>> values{
+        {SettingKey::WinLock, chkWinLock->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
+        {SettingKey::Frequency, QString::number(hscFreq->value())},
+        {SettingKey::Duration, QString::number(hscDuration->value())},
+        {SettingKey::Sound,
+         QString::fromStdString(soundSettingText(cmbSound->currentIndex(), cmbSound->currentText().toStdString()))},
+        {SettingKey::PCSpeaker, truth(optAudio[0]->isChecked())},
+        {SettingKey::SoundCard, truth(optAudio[1]->isChecked())}};
     for (const ColorWrite& write : colorWrites(checkedBoxes(chkNormalColor), checkedBoxes(chkHighColor)))
-        writeSetting(write.highlight ? SettingKey::HighColor : SettingKey::NormalColor, QString::number(write.value));
-    writeSetting(SettingKey::TabDuration, QString::number(hscTab->value()));
+        values.emplace_back(write.highlight ? SettingKey::HighColor : SettingKey::NormalColor,
+                            QString::number(write.value));
+    values.emplace_back(SettingKey::TabDuration, QString::number(hscTab->value()));
+    // One write: another instance saving at the same time never leaves a mix of the two saves.
+    writeSettings(values);
     SettingsSaved = true;
     accept();
 }

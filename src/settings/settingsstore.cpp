@@ -87,9 +87,18 @@ QString ReadSetting(const QString& application, const QString& section, const QS
 bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,
                   QString* error)
 {
+    return WriteSettings(application, section, {{key, value}}, error);
+}
+
+bool WriteSettings(const QString& application, const QString& section,
+                   const std::vector<std::pair<QString, QString>>& values, QString* error)
+{
+    // One sync merges every value into the file under QSettings' lock file and
+    // replaces the file through one rename.
     QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
     s.setFallbacksEnabled(false);
-    s.setValue(section + "/" + key, value);
+    for (const auto& [key, value] : values)
+        s.setValue(section + "/" + key, value);
     s.sync();
     if (s.status() == QSettings::NoError) {
         g_failureReported = false;
@@ -113,7 +122,15 @@ QString readSetting(SettingKey key)
 
 bool writeSetting(SettingKey key, const QString& value)
 {
-    return WriteSetting(kSettingsApplication, kSettingsSection, QString::fromUtf8(settingName(key)), value);
+    return writeSettings({{key, value}});
+}
+
+bool writeSettings(const std::vector<std::pair<SettingKey, QString>>& values)
+{
+    std::vector<std::pair<QString, QString>> named;
+    for (const auto& [key, value] : values)
+        named.emplace_back(QString::fromUtf8(settingName(key)), value);
+    return WriteSettings(kSettingsApplication, kSettingsSection, named);
 }
 
 int32_t readIntegerOrDefault(SettingKey key)

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // The per-user settings store: $XDG_CONFIG_HOME/Lumitap/<application>.conf, one
 // group per section. Nothing is cached: every read asks the file, and every
@@ -18,9 +20,15 @@ QString ReadSetting(const QString& application, const QString& section, const QS
 bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,
                   QString* error = nullptr);
 
+// Stores several values in one write of the file: a reader, or another instance
+// saving at the same time, finds all of them or none of them.
+bool WriteSettings(const QString& application, const QString& section,
+                   const std::vector<std::pair<QString, QString>>& values, QString* error = nullptr);
+
 // The same for the program's own keys, with the default from the key table.
 QString readSetting(SettingKey key);
 bool writeSetting(SettingKey key, const QString& value);
+bool writeSettings(const std::vector<std::pair<SettingKey, QString>>& values);
 
 // The integer or truth reading of a key; a stored text that does not convert
 // reads as the key's default.

@@ -133,4 +133,28 @@ TEST_F(SettingsStoreTest, FailedWriteIsReportedOnceAndChangesNothing)
     QDir().rmdir(settingsFilePath());
 }
 
+TEST_F(SettingsStoreTest, ABatchStoresEveryValueOrNoneOfThem)
+{
+    ASSERT_TRUE(writeSetting(SettingKey::Frequency, "57"));
+    ASSERT_TRUE(writeSettings(
+        {{SettingKey::PCSpeaker, "False"}, {SettingKey::SoundCard, "True"}, {SettingKey::Sound, "/tmp/a.wav"}}));
+    EXPECT_EQ(fileText(), "[Settings]\nFrequency=57\nPCSpeaker=False\nSound=/tmp/a.wav\nSoundCard=True\n");
+
+    // The folder becomes a file: the next batch cannot be written, is reported once and leaves the old values.
+    const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+    const QString moved = folder + ".moved";
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList told;
+    setSettingsWriteFailureHandler([&](const QString& message) { told << message; });
+    EXPECT_FALSE(writeSettings({{SettingKey::PCSpeaker, "True"}, {SettingKey::SoundCard, "False"}}));
+    EXPECT_EQ(told.size(), 1);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    EXPECT_EQ(readSetting(SettingKey::PCSpeaker), "False");
+    EXPECT_EQ(readSetting(SettingKey::SoundCard), "True");
+}
+
 } // namespace

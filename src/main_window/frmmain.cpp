@@ -3,6 +3,7 @@
 #include "main_window/keytranslation.h"
 #include "main_window/programwide.h"
 #include "main_window/twips.h"
+#include "platform/leakcheck.h"
 #include "platform/services.h"
 #include "settings/settingsstore.h"
 #include "system/mmain.h"
@@ -36,6 +37,7 @@ QString truthText(bool value)
 // Settings are on disk as soon as they are written, so nothing is left to save.
 [[noreturn]] void endProcess()
 {
+    platform::checkLeaksNow();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -182,8 +182,12 @@ class Lumitap:
     def settings_path(self):
         return os.path.join(self.dir, "config", "Lumitap", "Lumitap.conf")
 
+    def command(self):
+        """The command line that starts the program."""
+        return [binary()]
+
     def start(self):
-        self.proc = subprocess.Popen([binary()], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen(self.command(), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self._output = []
         threading.Thread(target=self._collect_output, daemon=True).start()
         self.wid = wait_until(self._find_window, 20, "the main window to be mapped", interval=0.05)
@@ -310,7 +314,10 @@ class Lumitap:
 
     def move(self, x, y):
         wx, wy, _, _ = self.geometry()
-        self.xdotool("mousemove", "--sync", wx + x, wy + y)
+        # xdotool's --sync waits for a motion that never comes when the pointer is already there.
+        where = dict(v.split(":") for v in self.xdotool("getmouselocation").split()[:2])
+        if (int(where["x"]), int(where["y"])) != (wx + x, wy + y):
+            self.xdotool("mousemove", "--sync", wx + x, wy + y)
 
     # Pixels -----------------------------------------------------------------
 

@@ -1,0 +1,71 @@
+"""A settings file with junk in every key: the program starts with the default
+colours and sounds, answers keys, and its settings dialog saves a clean file."""
+
+import os
+import unittest
+
+from abuse import assert_clean_settings
+from harness import GREEN, RED, Lumitap, wait_until
+
+KEYS = ["WinLock", "PCSpeaker", "SoundCard", "Frequency", "Duration", "Sound", "NormalColor", "HighColor",
+        "TabDuration"]
+JUNK = {
+    "garbage": b"garbage, not a value! 0x1F [x] =",
+    "huge numbers": b"-99999999999999999999999999999999999999.5",
+    "binary junk": b"\x00\x01\x7f\x80\xff\xfe\xc3(\x1b[2J\tjunk\"\\",
+    "empty text": b"",
+}
+
+
+class SettingsJunkTest(unittest.TestCase):
+    def open_settings_dialog(self, app):
+        app.click(3, 10, 10)
+        app.wait_menu()
+        # PC Speaker, Sound Card, Settings: "S" names two items, so the arrows choose.
+        for _ in range(3):
+            app.tap("Down")
+        app.tap("Return")
+
+        def dialog():
+            found = app.xdotool("search", "--onlyvisible", "--name", "^Lumitap Settings$", check=False).split()
+            return int(found[0]) if found else None
+
+        return wait_until(dialog, 10, "the settings dialog")
+
+    def test_junk_in_every_key_gives_the_defaults_and_a_clean_save(self):
+        for kind, junk in JUNK.items():
+            with self.subTest(junk=kind), Lumitap(None, start=False) as app:
+                os.makedirs(os.path.dirname(app.settings_path))
+                with open(app.settings_path, "wb") as f:
+                    f.write(b"[Settings]\n" + b"".join(key.encode() + b"=" + junk + b"\n" for key in KEYS))
+                app.start()
+                app.wait_color(RED)
+                app.press("a")
+                app.wait_color(GREEN)
+                app.release("a")
+                app.wait_color(RED)
+                # The default note on the default PC-speaker audio.
+                (segment, hertz), = app.wait_tones(1)
+                self.assertAlmostEqual(hertz, 1308, delta=20)
+                self.assertAlmostEqual(segment.length_ms, 39, delta=4)
+
+                dialog = self.open_settings_dialog(app)
+                os.makedirs("/tmp/lumitap-shots", exist_ok=True)
+                app.screenshot(f"/tmp/lumitap-shots/settings-after-{kind.replace(' ', '-')}.png", dialog)
+                app.focus(dialog)
+                app.tap("Return")  # OK
+                wait_until(lambda: app.menu_window() is None, 10, "the settings dialog to close")
+                with open(app.settings_path, "rb") as f:
+                    values = assert_clean_settings(self, f.read())
+                self.assertEqual(values["NormalColor"], "255")
+                self.assertEqual(values["HighColor"], "65280")
+                app.focus()
+                app.press("a")
+                app.wait_color(GREEN)
+                app.release("a")
+                app.wait_color(RED)
+                self.assertIsNone(app.proc.poll(), app.output())
+
+
+if __name__ == "__main__":
+    unittest.main()

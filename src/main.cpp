@@ -1,6 +1,7 @@
 #include "about/frmabout.h"
 #include "main_window/frmmain.h"
 #include "platform/services.h"
+#include "platform/x11display.h"
 #include "settings/frmsettings.h"
 #include "settings/settingsstore.h"
 
@@ -9,8 +10,14 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    if (const std::string reason = platform::missingDisplayReason(); !reason.empty()) {
+        std::fprintf(stderr, "Lumitap needs a graphical desktop to show its window, but %s.\n", reason.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumitap"));
     QApplication::setOrganizationName(QStringLiteral("Lumitap"));

@@ -25,4 +25,21 @@ void useDetectableAutoRepeat()
     }
 }
 
+std::string missingDisplayReason()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return {}; // another platform was chosen; Qt reports its own failures
+    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return "no display is set (DISPLAY is empty)";
+    Display* display = XOpenDisplay(name.constData());
+    if (!display)
+        return "the display " + name.toStdString() + " cannot be reached";
+    XCloseDisplay(display);
+    return {};
+}
+
 } // namespace platform

@@ -1,7 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test; then runs the unit,
+# widget and sanitized end-to-end tests again in an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, and every fuzz target for a fixed number of
+# runs. Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600
+
+# Sanitizers: a report aborts the test that caused it; leaks of the libraries
+# below us that we cannot free are listed, with the reason, in the suppressions.
+BUILD_DIR=build-asan bash scripts/build.sh -DLUMITAP_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
+ctest --test-dir build-asan --output-on-failure -j2 --timeout 600 -L 'unit|widgets|e2e'
+
+# Fuzzing: the targets are built with clang from their own few sources.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMITAP_FUZZ=ON \
+  -DLUMITAP_TESTS=OFF >/dev/null
+cmake --build build-fuzz --target fuzzers -j"$(nproc)"
+ctest --test-dir build-fuzz --output-on-failure -j2 --timeout 600

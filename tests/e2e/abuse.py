@@ -100,24 +100,26 @@ def chimes(samples):
 
 
 class UnprivilegedLumitap(Lumitap):
-    """The program run as the user nobody, with a settings folder, home and audio
-    capture that user owns. The tests run as root, and root reads and writes any
-    file whatever its mode: only an ordinary user meets read-only and unreadable files."""
+    """The program run as an ordinary user, with a settings folder, home and audio
+    capture that user owns. Root reads and writes any file whatever its mode, so
+    under root (as in CI) the program runs as the user nobody; any other user is
+    ordinary already and runs it as itself."""
 
     USER = "nobody"
 
     def _start_display(self):
         super()._start_display()
-        user = pwd.getpwnam(self.USER)
+        self.switch = os.geteuid() == 0
+        user = pwd.getpwnam(self.USER) if self.switch else pwd.getpwuid(os.geteuid())
         self.uid, self.gid = user.pw_uid, user.pw_gid
         os.chmod(self.dir, 0o755)
         for name in ("config", "home", "run"):
             path = os.path.join(self.dir, name)
             os.makedirs(path, mode=0o700, exist_ok=True)
-            os.chown(path, self.uid, self.gid)
+            self.own(path)
         with open(self.audio_path, "wb"):
             pass
-        os.chown(self.audio_path, self.uid, self.gid)
+        self.own(self.audio_path)
 
     @property
     def env(self):
@@ -125,8 +127,13 @@ class UnprivilegedLumitap(Lumitap):
         env.update({"HOME": os.path.join(self.dir, "home"), "XDG_RUNTIME_DIR": os.path.join(self.dir, "run")})
         return env
 
+    def as_user(self, args):
+        if not self.switch:
+            return list(args)
+        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups", "--", *args]
+
     def command(self):
-        return ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups", "--", binary()]
+        return self.as_user([binary()])
 
     def write_settings(self, values):
         super().write_settings(values)
@@ -135,8 +142,8 @@ class UnprivilegedLumitap(Lumitap):
 
     def own(self, path):
         """Gives a file or folder to the program's user."""
-        os.chown(path, self.uid, self.gid)
+        if self.switch:
+            os.chown(path, self.uid, self.gid)
 
     def run_as_user(self, *args):
-        return subprocess.run(["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}", "--clear-groups", "--",
-                               *args], env=self.env, capture_output=True, text=True, timeout=20)
+        return subprocess.run(self.as_user(args), env=self.env, capture_output=True, text=True, timeout=20)

@@ -5,6 +5,7 @@
 #include "main_window/twips.h"
 #include "platform/leakcheck.h"
 #include "platform/services.h"
+#include "platform/x11display.h"
 #include "settings/settingsstore.h"
 #include "system/mmain.h"
 #include "system/osversion.h"
@@ -252,10 +253,12 @@ std::string frmMain::readSetting(SettingKey key)
 
 void frmMain::setBackColor(ColorValue color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(color));
-    setPalette(p);
+    const QColor colour = toQColor(color);
     // A tone may hold this thread next: the colour must be on screen first.
+    platform::fillNativeWindow(windowHandle(), colour.rgba());
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
     repaint();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11display.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -40,6 +41,18 @@ std::string missingDisplayReason()
         return "the display " + name.toStdString() + " cannot be reached";
     XCloseDisplay(display);
     return {};
+}
+
+void fillNativeWindow(QWindow* window, QRgb color)
+{
+    Display* display = x11Display();
+    if (!display || !window || !window->isExposed())
+        return;
+    // A window with an alpha channel takes the alpha in the pixel's top byte.
+    const unsigned long pixel = window->format().hasAlpha() ? color : (color & 0xffffffu);
+    XSetWindowBackground(display, window->winId(), pixel);
+    XClearWindow(display, window->winId());
+    XFlush(display);
 }
 
 } // namespace platform

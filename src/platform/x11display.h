@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QRgb>
+
 #include <string>
+
+class QWindow;
 
 // Xlib types stay out of headers: their macros clash with Qt.
 struct _XDisplay;
@@ -18,5 +22,11 @@ void useDetectableAutoRepeat();
 // Why no window can be shown, or empty text when a display can be reached.
 // Checked before the application starts: Qt aborts when it finds no display.
 std::string missingDisplayReason();
+// Fills a shown window with one colour on the X server at once. The toolkit's
+// own repaint renders the whole window and uploads it, which takes as long
+// again as the rest of a key's way to the screen. The window's native
+// background keeps the colour, so a part that is exposed later shows it too.
+// Does nothing off X11 or for a window that is not on screen.
+void fillNativeWindow(QWindow* window, QRgb color);
 
 } // namespace platform

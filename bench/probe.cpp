@@ -9,7 +9,7 @@
 // (XGetImage 1x1 in a tight loop). Sound is recorded from a PulseAudio source
 // (the monitor of the sink the program plays to). Results go to stdout, one per
 // line, in milliseconds: "press 1.234", "release 1.234", "startup 123.4",
-// "hwm 45678" (kB), "sound first 12.3", "sound later 12.3", "miss WHAT".
+// "hwm 45678" (kB), "idle 1.2" (% of a core), "sound first 12.3", "sound later 12.3", "miss WHAT".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,9 +31,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +62,7 @@ struct Options
     int gapMin = 50, gapMax = 150;  // ms between a release and the next press
     int firstWait = 500;            // ms between the window's first pixel and the first press
     int settle = 1000;              // ms after the first pixel before peak memory is read
+    int idle = 0;                   // ms over which the CPU time of the idle program is measured
     std::string source;             // recording source for sound
     std::vector<char*> command;
 };
@@ -108,6 +111,25 @@ public:
             if (line.rfind("VmHWM:", 0) == 0)
                 return std::atol(line.c_str() + 6);
         return -1;
+    }
+
+    // User and system time used so far, in ms.
+    double cpuMs() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto afterName = text.rfind(')'); // the name may hold spaces
+        if (afterName == std::string::npos)
+            return -1;
+        std::istringstream fields(text.substr(afterName + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) // fields 14 and 15 of proc_pid_stat(5)
+            if (i == 14)
+                utime = std::atol(field.c_str());
+            else if (i == 15)
+                stime = std::atol(field.c_str());
+        return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
 private:
@@ -230,7 +252,9 @@ private:
 // Records a PulseAudio source in the background. Each sample gets a time on the
 // probe's clock from the stream's own pace: the server delivers samples at the
 // rate it produces them, so the earliest arrival relative to the sample count
-// (the least delayed read) fixes where sample 0 lies.
+// (the least delayed read) fixes where sample 0 lies. A null sink mixes one
+// block ahead, so times come out that much early; the floor, measured the same
+// way, shows where zero lies.
 class Recorder
 {
 public:
@@ -269,16 +293,6 @@ public:
             if (std::abs(samples_[i]) > kLoud)
                 return zero + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(i) / kRate);
         return std::nullopt;
-    }
-
-    void dump(const char* path, const std::vector<Clock::time_point>& marks)
-    {
-        std::lock_guard lock(mutex_);
-        FILE* f = std::fopen(path, "wb");
-        std::fwrite(samples_.data(), 2, samples_.size(), f);
-        std::fclose(f);
-        for (auto m : marks)
-            std::fprintf(stderr, "mark %.1f\n", std::chrono::duration<double>(m - sampleZero()).count() * kRate);
     }
 
 private:
@@ -373,6 +387,11 @@ int measureStartup(const Options& o)
     std::printf("startup %.3f\n", Ms(*shown - target.started()).count());
     sleepMs(o.settle);
     std::printf("hwm %ld\n", target.peakResidentKb());
+    if (o.idle > 0) {
+        const double before = target.cpuMs();
+        sleepMs(o.idle);
+        std::printf("idle %.3f\n", 100.0 * (target.cpuMs() - before) / o.idle); // percent of one core
+    }
     return 0;
 }
 
@@ -396,13 +415,11 @@ int measureSound(const Options& o)
         sleepMs(randomIn(rng, o.gapMin, o.gapMax));
     }
     sleepMs(500); // the last sound reaches the recording
-    if (getenv("PROBE_DUMP"))
-        recorder.dump(getenv("PROBE_DUMP"), presses);
     for (size_t i = 0; i < presses.size(); ++i) {
         const auto until = i + 1 < presses.size() ? presses[i + 1] : Clock::now();
         const char* which = i == 0 ? "first" : "later";
         // A little before the press, so a clock offset between recording and probe could show as a negative figure.
-        if (const auto heard = recorder.onset(presses[i] - std::chrono::milliseconds(20), until))
+        if (const auto heard = recorder.onset(presses[i] - std::chrono::milliseconds(5), until))
             std::printf("sound %s %.3f\n", which, Ms(*heard - presses[i]).count());
         else
             std::printf("miss sound %s\n", which);
@@ -412,8 +429,9 @@ int measureSound(const Options& o)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: probe colour|startup|sound [--presses N] [--hold MIN MAX] [--gap MIN MAX]\n"
-                         "             [--first-wait MS] [--settle MS] [--source NAME] -- PROGRAM ARGS...\n");
+    std::fprintf(stderr,
+                 "usage: probe colour|startup|sound [--presses N] [--hold MIN MAX] [--gap MIN MAX]\n"
+                 "             [--first-wait MS] [--settle MS] [--idle MS] [--source NAME] -- PROGRAM ARGS...\n");
     std::exit(2);
 }
 
@@ -442,6 +460,8 @@ Options parse(int argc, char** argv)
             o.firstWait = std::atoi(next());
         else if (a == "--settle")
             o.settle = std::atoi(next());
+        else if (a == "--idle")
+            o.idle = std::atoi(next());
         else if (a == "--source")
             o.source = next();
         else

@@ -160,11 +160,11 @@ class Bench:
         return samples
 
     def startup(self, starts):
-        samples = {"floor": {"startup": [], "hwm": []}, "lumitap": {"startup": [], "hwm": []}}
+        samples = {who: {"startup": [], "hwm": [], "idle": []} for who in ("floor", "lumitap")}
 
         def run(who, command):
-            for words in self.probe("startup", command):
-                if words[0] in ("startup", "hwm"):
+            for words in self.probe("startup", command, options=["--idle", 1000]):
+                if words[0] in ("startup", "hwm", "idle"):
                     samples[who][words[0]].append(float(words[1]))
 
         self.alternate(self.count(starts), [lambda: run("floor", self.qt_floor()), lambda: run("lumitap", self.lumitap())])
@@ -232,6 +232,9 @@ class Table:
             a, b = spread(lumitap, digits=1), spread(floor, digits=1)
         self.rows.append((what, a, b, figure, f"≤ +{goal_ms} ms {verdict}"))
 
+    def information(self, what, lumitap, floor):
+        self.rows.append((what, spread(lumitap, "%", 1), spread(floor, "%", 1), "", "for information"))
+
     def print(self):
         header = ("measure", "Lumitap: median (p10–p90)", "floor: median (p10–p90)", "ratio / diff", "goal")
         rows = [header] + self.rows
@@ -285,6 +288,7 @@ def measure_startup(bench, table):
                 digits=1)
     table.ratio("peak resident memory (VmHWM)", [v / 1024 for v in s["lumitap"]["hwm"]],
                 [v / 1024 for v in s["floor"]["hwm"]], 1.3, unit="MiB", digits=1)
+    table.information("CPU while idle (% of one core)", s["lumitap"]["idle"], s["floor"]["idle"])
 
 
 def measure_sound(bench, table):
@@ -297,10 +301,12 @@ def measure_sound(bench, table):
         print(f"  no resources/sounds/{CLICK_SOUND}.wav in the sources: click not measured", file=sys.stderr)
     for name, settings, floor_sound in kinds:
         print(f"sound: {name}...", file=sys.stderr)
-        s = bench.sound(settings, floor_sound, 10, 6, gap=(100, 300))
+        # Presses 80 to 380 ms apart: the 39 ms tone or 34 ms click before has ended,
+        # so its tail cannot be taken for the next onset, yet some follow it closely.
+        s = bench.sound(settings, floor_sound, 10, 6, gap=(40, 300))
         table.difference(f"key press → {name}, first after start", s["lumitap"]["first"], s["floor"]["first"], 10)
         table.difference(f"key press → {name}, later presses", s["lumitap"]["later"], s["floor"]["later"], 10)
-        table.difference(f"key press → {name}, any press", s["lumitap"]["first"] + s["lumitap"]["later"],
+        table.difference(f"key press → {name}, worst press", s["lumitap"]["first"] + s["lumitap"]["later"],
                          s["floor"]["first"] + s["floor"]["later"], 10, worst=True)
 
 

@@ -31,11 +31,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,23 +112,18 @@ public:
         return -1;
     }
 
-    // User and system time used so far, in ms.
+    // CPU time its threads have used so far, in ms (the scheduler's own count, in ns).
     double cpuMs() const
     {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto afterName = text.rfind(')'); // the name may hold spaces
-        if (afterName == std::string::npos)
-            return -1;
-        std::istringstream fields(text.substr(afterName + 2));
-        std::string field;
-        long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) // fields 14 and 15 of proc_pid_stat(5)
-            if (i == 14)
-                utime = std::atol(field.c_str());
-            else if (i == 15)
-                stime = std::atol(field.c_str());
-        return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        double ns = 0;
+        const std::string tasks = "/proc/" + std::to_string(pid_) + "/task";
+        for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+            std::ifstream schedstat(task.path() / "schedstat");
+            double runtime = 0;
+            if (schedstat >> runtime)
+                ns += runtime;
+        }
+        return ns / 1e6;
     }
 
 private:

@@ -30,8 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -340,14 +340,22 @@ std::optional<Clock::time_point> showUp(Screen& screen, const Target& target)
     return shown;
 }
 
+// Waits for the program's window in the normal colour, gives it the keyboard and lets it settle.
+bool startFocused(Screen& screen, const Target& target, const Options& o)
+{
+    if (!showUp(screen, target))
+        return false;
+    screen.focus();
+    sleepMs(o.firstWait);
+    return true;
+}
+
 int measureColour(const Options& o)
 {
     Screen screen;
     Target target(o.command);
-    if (!showUp(screen, target))
+    if (!startFocused(screen, target, o))
         return 1;
-    screen.focus();
-    sleepMs(o.firstWait);
     std::mt19937 rng(std::random_device{}());
     for (int i = 0; i < o.presses; ++i) {
         const auto pressed = Clock::now();
@@ -395,10 +403,8 @@ int measureSound(const Options& o)
     sleepMs(300);
     Screen screen;
     Target target(o.command);
-    if (!showUp(screen, target))
+    if (!startFocused(screen, target, o))
         return 1;
-    screen.focus();
-    sleepMs(o.firstWait);
     std::mt19937 rng(std::random_device{}());
     std::vector<Clock::time_point> presses;
     for (int i = 0; i < o.presses; ++i) {

@@ -261,13 +261,15 @@ def find_click(build: Path):
     return candidate if candidate.is_file() else None
 
 
+def colour_rows(table, s, press, release):
+    for kind, what in (("press", press), ("release", release)):
+        table.ratio(what, s["lumitap"][kind], s["floor"][kind], 1.5, qt=s["qt"][kind])
+
+
 def measure_colour(bench, table):
     print(f"key to colour, audio off ({bench.size[0]}×{bench.size[1]} window)...", file=sys.stderr)
     s = bench.colour(COLOUR_ONLY, 60, hold=(30, 80), gap=(50, 150))
-    table.ratio("key press → highlight colour, audio off", s["lumitap"]["press"], s["floor"]["press"], 1.5,
-                qt=s["qt"]["press"])
-    table.ratio("key release → normal colour, audio off", s["lumitap"]["release"], s["floor"]["release"], 1.5,
-                qt=s["qt"]["release"])
+    colour_rows(table, s, "key press → highlight colour, audio off", "key release → normal colour, audio off")
 
 
 def measure_tone_colour(bench, table):
@@ -275,10 +277,7 @@ def measure_tone_colour(bench, table):
     # when the tone ends, as intended: keys are released after the tone.
     print("key to colour, one-second tone...", file=sys.stderr)
     s = bench.colour(LONG_TONE, 52, hold=(1100, 1200), gap=(50, 150))
-    table.ratio("key press → highlight colour, 1 s tone", s["lumitap"]["press"], s["floor"]["press"], 1.5,
-                qt=s["qt"]["press"])
-    table.ratio("key release after the tone → normal colour", s["lumitap"]["release"], s["floor"]["release"], 1.5,
-                qt=s["qt"]["release"])
+    colour_rows(table, s, "key press → highlight colour, 1 s tone", "key release after the tone → normal colour")
 
 
 def measure_startup(bench, table):

@@ -12,7 +12,9 @@ ctest --test-dir build --output-on-failure -j2 --timeout 600
 # Sanitizers: a report aborts the test that caused it; leaks of the libraries
 # below us that we cannot free are listed, with the reason, in the suppressions.
 BUILD_DIR=build-asan bash scripts/build.sh -DLUMITAP_SANITIZE=ON
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1
+# No strict_string_checks: X keyboard libraries hand strndup buffers without a
+# terminator, which that check reports although strndup stops at its bound.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
 ctest --test-dir build-asan --output-on-failure -j2 --timeout 600 -L 'unit|widgets|e2e'

@@ -291,6 +291,13 @@ class Lumitap:
         self.press(key)
         self.release(key)
 
+    def answer_key(self, key="a", timeout=5):
+        """Presses and releases a key, waiting for the default highlight and then the default normal colour."""
+        self.press(key)
+        self.wait_color(GREEN, timeout=timeout)
+        self.release(key)
+        self.wait_color(RED, timeout=timeout)
+
     def geometry(self, wid=None):
         """(x, y, width, height) of a window on the screen."""
         out = self.xdotool("getwindowgeometry", "--shell", wid or self.wid)

@@ -32,10 +32,7 @@ class KeyStormTest(unittest.TestCase):
         wait_until(lambda: app.menu_window() is None, 10, "the menu to close")
         # The storm ends with every key up; a key it left shown as an error key goes out with its timer.
         app.wait_color(RED, timeout=10)
-        app.press("a")
-        app.wait_color(GREEN, timeout=10)
-        app.release("a")
-        app.wait_color(RED, timeout=10)
+        app.answer_key(timeout=10)
 
     def test_a_storm_of_random_keys_leaves_the_normal_colour_and_no_growth(self):
         with Lumitap(SETTINGS) as app:

@@ -41,10 +41,7 @@ class ReadOnlySettingsTest(unittest.TestCase):
                 wait_until(lambda: self.message_box(app) is None, 10, "the message to close")
                 # The program goes on answering keys.
                 app.focus()
-                app.press("a")
-                app.wait_color(GREEN)
-                app.release("a")
-                app.wait_color(RED)
+                app.answer_key()
                 self.assertIsNone(app.proc.poll(), app.output())
 
 

@@ -40,10 +40,7 @@ class SettingsJunkTest(unittest.TestCase):
                     f.write(b"[Settings]\n" + b"".join(key.encode() + b"=" + junk + b"\n" for key in KEYS))
                 app.start()
                 app.wait_color(RED)
-                app.press("a")
-                app.wait_color(GREEN)
-                app.release("a")
-                app.wait_color(RED)
+                app.answer_key()
                 # The default note on the default PC-speaker audio.
                 (segment, hertz), = app.wait_tones(1)
                 self.assertAlmostEqual(hertz, 1308, delta=20)
@@ -60,10 +57,7 @@ class SettingsJunkTest(unittest.TestCase):
                 self.assertEqual(values["NormalColor"], "255")
                 self.assertEqual(values["HighColor"], "65280")
                 app.focus()
-                app.press("a")
-                app.wait_color(GREEN)
-                app.release("a")
-                app.wait_color(RED)
+                app.answer_key()
                 self.assertIsNone(app.proc.poll(), app.output())
 
 

@@ -60,19 +60,13 @@ class SoundFileAbuseTest(unittest.TestCase):
             app.start()
             app.wait_color(RED)
             # A file that plays is heard as itself: the setting is in use.
-            app.press("a")
-            app.wait_color(GREEN)
-            app.release("a")
-            app.wait_color(RED)
+            app.answer_key()
             segment, hertz = app.wait_tones(1, timeout=10)[0]
             self.assertAlmostEqual(hertz, 440, delta=5)
             for n, case in enumerate(cases, start=1):
                 with self.subTest(sound=case):
                     app.write_settings(dict(settings, Sound=case))
-                    app.press("a")
-                    app.wait_color(GREEN)
-                    app.release("a")
-                    app.wait_color(RED)
+                    app.answer_key()
                     wait_until(lambda: chimes_ended(app.capture(), n), 10, f"default sound number {n}",
                                interval=0.05)
             # Nothing else was heard: the good file, then one chime for each case.

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +206,14 @@ bool frmMain::event(QEvent* event)
             KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
         return true;
     }
+    case QEvent::Paint:
+        if (!painted_) {
+            painted_ = true;
+            // Opening the audio device loads the sound libraries: done once the
+            // first paint has gone out, so that it does not hold up the window.
+            QTimer::singleShot(0, this, [this] { sound_.openDevice(); });
+        }
+        return QWidget::event(event);
     default:
         return QWidget::event(event);
     }

@@ -90,4 +90,5 @@ private:
     DialogRunner runSettingsDialog_;
     DialogRunner runAboutDialog_;
     std::function<void()> endProgram_;
+    bool painted_ = false;
 };

@@ -23,6 +23,9 @@ public:
     // Plays a wave file without waiting; the default sound when it cannot be played.
     void playWaveFile(const QString& path);
 
+    // Starts opening the audio device in the background.
+    void openDevice() { device_.open(); }
+
     PCTone& PCTone1() { return tone_; }
 
 private:

@@ -14,6 +14,9 @@ class AudioDevice
 {
 public:
     virtual ~AudioDevice() = default;
+    // Starts opening the device in the background, if it has not started yet.
+    // Every other call opens it first when this was never called.
+    virtual void open() {}
 
     // A square-wave tone; returns once it has been played.
     virtual void beep(uint32_t hz, uint32_t ms) = 0;

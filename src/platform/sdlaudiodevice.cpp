@@ -4,17 +4,18 @@
 #include "platform/deviceformat.h"
 #include "platform/regularfile.h"
 #include "platform/riffimage.h"
+#include "platform/sdllibrary.h"
 #include "platform/squaretone.h"
 #include "platform/wavefile.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <pthread.h>
 #include <span>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -58,13 +59,16 @@ public:
     static std::unique_ptr<Sound> make(const PcmFormat& format, std::span<const uint8_t> samples,
                                        std::shared_ptr<const void> owner)
     {
-        SDL_AudioStream* stream = SDL_NewAudioStream(sdlFormat(format.sample), static_cast<Uint8>(format.channels),
-                                                     format.rate, AUDIO_S16SYS, kDeviceChannels, kDeviceRate);
+        const SdlLibrary* sdl = loadSdl();
+        if (!sdl)
+            return nullptr;
+        SDL_AudioStream* stream = sdl->SDL_NewAudioStream(sdlFormat(format.sample), static_cast<Uint8>(format.channels),
+                                                          format.rate, AUDIO_S16SYS, kDeviceChannels, kDeviceRate);
         if (!stream)
             return nullptr;
-        return std::unique_ptr<Sound>(new Sound(stream, samples, format.frameBytes(), std::move(owner)));
+        return std::unique_ptr<Sound>(new Sound(*sdl, stream, samples, format.frameBytes(), std::move(owner)));
     }
-    ~Sound() { SDL_FreeAudioStream(stream_); }
+    ~Sound() { sdl_.SDL_FreeAudioStream(stream_); }
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
@@ -75,18 +79,18 @@ public:
         while (count > 0) {
             const size_t frames = std::min(count, std::size(chunk));
             const int want = static_cast<int>(frames * sizeof(int16_t));
-            while (SDL_AudioStreamAvailable(stream_) < want && !left_.empty()) {
+            while (sdl_.SDL_AudioStreamAvailable(stream_) < want && !left_.empty()) {
                 const size_t n = std::min(left_.size(), kFeedFrames * frameBytes_);
-                if (SDL_AudioStreamPut(stream_, left_.data(), static_cast<int>(n)) != 0)
+                if (sdl_.SDL_AudioStreamPut(stream_, left_.data(), static_cast<int>(n)) != 0)
                     left_ = {};
                 else
                     left_ = left_.subspan(n);
             }
             if (left_.empty() && !flushed_) {
-                SDL_AudioStreamFlush(stream_);
+                sdl_.SDL_AudioStreamFlush(stream_);
                 flushed_ = true;
             }
-            const int got = SDL_AudioStreamGet(stream_, chunk, want);
+            const int got = sdl_.SDL_AudioStreamGet(stream_, chunk, want);
             if (got <= 0)
                 return false;
             const size_t samples = static_cast<size_t>(got) / sizeof(int16_t);
@@ -99,11 +103,14 @@ public:
     }
 
 private:
-    Sound(SDL_AudioStream* stream, std::span<const uint8_t> samples, int frameBytes, std::shared_ptr<const void> owner)
-        : stream_(stream), left_(samples), frameBytes_(static_cast<size_t>(frameBytes)), owner_(std::move(owner))
+    Sound(const SdlLibrary& sdl, SDL_AudioStream* stream, std::span<const uint8_t> samples, int frameBytes,
+          std::shared_ptr<const void> owner)
+        : sdl_(sdl), stream_(stream), left_(samples), frameBytes_(static_cast<size_t>(frameBytes)),
+          owner_(std::move(owner))
     {
     }
 
+    const SdlLibrary& sdl_;
     SDL_AudioStream* stream_;
     std::span<const uint8_t> left_;
     size_t frameBytes_;
@@ -136,6 +143,9 @@ struct SdlAudioDevice::Engine
 
     void open();
     void close();
+    SDL_AudioDeviceID openDevice(const SdlLibrary& library);
+    // The opening thread's work.
+    void runOpener();
     void fill(int16_t* out, size_t count);
     // Puts sound in place of the one playing and hands the old one back, to be
     // released by the caller outside the lock.
@@ -146,6 +156,7 @@ struct SdlAudioDevice::Engine
     std::mutex mutex;
     std::condition_variable changed;
     State state = State::Opening;
+    const SdlLibrary* sdl = nullptr; // set before state leaves Opening
     SDL_AudioDeviceID device = 0;
     SquareTone tone;
     uint64_t tonesAsked = 0;
@@ -153,48 +164,71 @@ struct SdlAudioDevice::Engine
     uint64_t buffersFilled = 0;
     std::unique_ptr<Sound> sound;
     bool soundEnded = false;
-    SDL_Thread* opener = nullptr;
+    std::thread opener;
 };
+
+void SdlAudioDevice::Engine::runOpener()
+{
+    pthread_setname_np(pthread_self(), "lumitap-audio");
+    open();
+    // SDL keeps per-thread state (its error text) that only its own threads release.
+    if (const SdlLibrary* library = loadSdl())
+        library->SDL_TLSCleanup();
+}
 
 void SdlAudioDevice::Engine::open()
 {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumitap");
+    std::string reason;
+    const SdlLibrary* library = loadSdl(&reason);
     SDL_AudioDeviceID opened = 0;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = kDeviceRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = kDeviceChannels;
-        want.samples = kBufferFrames;
-        want.callback = [](void* engine, Uint8* out, int len) {
-            static_cast<Engine*>(engine)->fill(reinterpret_cast<int16_t*>(out),
-                                               static_cast<size_t>(len) / sizeof(int16_t));
-        };
-        want.userdata = this;
-        // No changes allowed: SDL converts this format to whatever the output wants.
-        opened = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (library) {
+        library->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        library->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumitap");
+        opened = openDevice(*library);
         if (!opened)
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            reason = library->SDL_GetError();
+    } else {
+        reason = "SDL2 cannot be loaded: " + reason;
     }
     if (!opened)
-        std::fprintf(stderr, "Lumitap: no audio device (%s); running without sound.\n", SDL_GetError());
+        std::fprintf(stderr, "Lumitap: no audio device (%s); running without sound.\n", reason.c_str());
 
     std::unique_lock lock(mutex);
     if (state == State::Closed) { // the program ended while this thread was opening
         lock.unlock();
         if (opened) {
-            SDL_CloseAudioDevice(opened);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            library->SDL_CloseAudioDevice(opened);
+            library->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
         return;
     }
     state = opened ? State::Open : State::Failed;
+    sdl = library;
     device = opened;
     changed.notify_all();
     lock.unlock();
     if (opened)
-        SDL_PauseAudioDevice(opened, 0);
+        library->SDL_PauseAudioDevice(opened, 0);
+}
+
+SDL_AudioDeviceID SdlAudioDevice::Engine::openDevice(const SdlLibrary& library)
+{
+    if (library.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    SDL_AudioSpec want{};
+    want.freq = kDeviceRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kDeviceChannels;
+    want.samples = kBufferFrames;
+    want.callback = [](void* engine, Uint8* out, int len) {
+        static_cast<Engine*>(engine)->fill(reinterpret_cast<int16_t*>(out), static_cast<size_t>(len) / sizeof(int16_t));
+    };
+    want.userdata = this;
+    // No changes allowed: SDL converts this format to whatever the output wants.
+    const SDL_AudioDeviceID opened = library.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!opened)
+        library.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return opened;
 }
 
 void SdlAudioDevice::Engine::close()
@@ -203,15 +237,17 @@ void SdlAudioDevice::Engine::close()
     if (state == State::Opening) {
         state = State::Closed;
         lock.unlock();
-        SDL_DetachThread(opener); // it closes what it opens itself
+        if (opener.joinable())
+            opener.detach(); // it closes what it opens itself
         return;
     }
     state = State::Closed;
     lock.unlock();
-    SDL_WaitThread(opener, nullptr);
+    if (opener.joinable())
+        opener.join();
     if (device) {
-        SDL_CloseAudioDevice(device); // waits for the callback to return
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->SDL_CloseAudioDevice(device); // waits for the callback to return
+        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = 0;
     }
     sound.reset();
@@ -255,20 +291,18 @@ bool SdlAudioDevice::Engine::silent()
     return state == State::Failed;
 }
 
-SdlAudioDevice::SdlAudioDevice() : engine_(std::make_shared<Engine>())
+SdlAudioDevice::SdlAudioDevice() : engine_(std::make_shared<Engine>()) {}
+
+void SdlAudioDevice::open()
 {
-    // An SDL thread, so that SDL's per-thread state is released when it ends.
-    auto* holder = new std::shared_ptr<Engine>(engine_);
-    const auto run = [](void* data) -> int {
-        const std::unique_ptr<std::shared_ptr<Engine>> engine(static_cast<std::shared_ptr<Engine>*>(data));
-        (*engine)->open();
-        return 0;
-    };
-    engine_->opener = SDL_CreateThread(run, "lumitap-audio-open", holder);
-    if (!engine_->opener) {
-        delete holder;
-        engine_->open();
-    }
+    std::call_once(opening_, [this] {
+        try {
+            // The thread holds the engine too: a device still opening when the program ends outlives this object.
+            engine_->opener = std::thread([engine = engine_] { engine->runOpener(); });
+        } catch (const std::system_error&) {
+            engine_->open();
+        }
+    });
 }
 
 SdlAudioDevice::~SdlAudioDevice()
@@ -280,6 +314,7 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
 {
     if (hz == 0 || ms == 0)
         return;
+    open();
     Engine& e = *engine_;
     std::unique_lock lock(e.mutex);
     // A device still opening is waited for, so that the first tone after start sounds whole.
@@ -306,6 +341,7 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
 
 void SdlAudioDevice::playMemory(WaveImage image)
 {
+    open();
     if (engine_->silent())
         return;
     std::unique_ptr<Sound> sound;
@@ -319,6 +355,7 @@ void SdlAudioDevice::playMemory(WaveImage image)
 
 void SdlAudioDevice::playFile(const std::string& path)
 {
+    open();
     if (engine_->silent())
         return;
     std::unique_ptr<Sound> sound;

@@ -3,14 +3,16 @@
 #include "platform/audiodevice.h"
 
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
-// Audio through SDL2's audio subsystem (PulseAudio, PipeWire or ALSA). The
-// device is opened on a thread of its own as soon as this object exists, so
-// start-up does not wait for it, and it stays open so that the first sound is
-// as prompt as any later one. A tone channel and a sound channel are mixed.
-// Without any usable device everything runs on in silence.
+// Audio through SDL2's audio subsystem (PulseAudio, PipeWire or ALSA). SDL2
+// is loaded and the device opened on a thread of its own when open() is first
+// called (or the first sound asks for it), so the caller does not wait for it,
+// and the device stays open so that the first sound is as prompt as any later
+// one. A tone channel and a sound channel are mixed. Without SDL2 or any
+// usable device everything runs on in silence.
 class SdlAudioDevice : public AudioDevice
 {
 public:
@@ -27,6 +29,7 @@ public:
     SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
     // Without a device this returns at once.
+    void open() override;
     void beep(uint32_t hz, uint32_t ms) override;
     void playMemory(WaveImage image) override;
     void playFile(const std::string& path) override;
@@ -35,6 +38,7 @@ public:
 private:
     struct Engine;
     std::shared_ptr<Engine> engine_;
+    std::once_flag opening_;
 };
 
 } // namespace platform

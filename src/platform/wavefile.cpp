@@ -1,6 +1,6 @@
 #include "platform/wavefile.h"
 
-#include <SDL.h>
+#include "platform/sdllibrary.h"
 
 namespace platform {
 
@@ -35,13 +35,16 @@ std::optional<DecodedWave> decodeWaveFile(std::span<const uint8_t> bytes)
     const RiffChunk* data = form ? form->find("data") : nullptr;
     if (!data || data->truncated)
         return std::nullopt;
-    SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    const SdlLibrary* sdl = loadSdl();
+    if (!sdl)
+        return std::nullopt;
+    SDL_RWops* in = sdl->SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!in)
         return std::nullopt;
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(in, 1, &spec, &buffer, &length))
+    if (!sdl->SDL_LoadWAV_RW(in, 1, &spec, &buffer, &length))
         return std::nullopt;
     std::optional<DecodedWave> wave;
     const auto sample = sampleFormat(spec.format);
@@ -54,7 +57,7 @@ std::optional<DecodedWave> decodeWaveFile(std::span<const uint8_t> bytes)
         if (!w.samples.empty())
             wave = std::move(w);
     }
-    SDL_FreeWAV(buffer);
+    sdl->SDL_FreeWAV(buffer);
     return wave;
 }
 

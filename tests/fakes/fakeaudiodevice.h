@@ -34,6 +34,7 @@ public:
         bool operator==(const Note&) const = default;
     };
 
+    void open() override { ++opens; }
     void beep(uint32_t hz, uint32_t ms) override { calls.push_back({Kind::Beep, hz, ms, {}, {}}); }
     void playMemory(platform::WaveImage image) override
     {
@@ -83,4 +84,5 @@ public:
     void clear() { calls.clear(); }
 
     std::vector<Call> calls;
+    int opens = 0; // calls of open(), which are not requests for sound
 };

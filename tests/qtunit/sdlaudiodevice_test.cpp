@@ -1,5 +1,6 @@
 #include "platform/deviceformat.h"
 #include "platform/sdlaudiodevice.h"
+#include "platform/sdllibrary.h"
 #include "platform/wavefile.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,22 @@ TEST_F(SdlAudioDeviceTest, WithoutADeviceNothingWaits)
     device.playFile("/nonexistent.wav");
     device.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1019));
+}
+
+TEST(SdlLibraryTest, LoadsOnceAndNamesWhatIsMissing)
+{
+    std::string error;
+    const platform::SdlLibrary* sdl = platform::loadSdl(&error);
+    ASSERT_NE(sdl, nullptr) << error;
+    EXPECT_EQ(platform::loadSdl(), sdl);
+    EXPECT_NE(sdl->SDL_LoadWAV_RW, nullptr);
+
+    platform::SdlLibrary other;
+    EXPECT_FALSE(platform::loadSdlFrom("libno-such-library.so.0", other, &error));
+    EXPECT_NE(error.find("libno-such-library.so.0"), std::string::npos) << error;
+    // A library that loads but is not SDL2.
+    EXPECT_FALSE(platform::loadSdlFrom("libm.so.6", other, &error));
+    EXPECT_EQ(error, "libm.so.6 has no SDL_GetError");
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 //
 // ntspk/playspk NOTE, sound ID (BeginPlaySound), stop (StopSound), file PATH
 // (playWaveFile), memory PATH (the file's bytes handed to playMemory as they
-// are), wait MS. The device opens when the program starts, as in Lumitap.
+// are), wait MS. The device starts opening at once, as Lumitap's does once its
+// window is drawn.
 
 #include "main_window/soundoutput.h"
 #include "platform/regularfile.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     platform::SdlAudioDevice device;
     SoundOutput out(device);
+    out.openDevice();
 
     for (int i = 1; i < argc; ++i) {
         const std::string command = argv[i];

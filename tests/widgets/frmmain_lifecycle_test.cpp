@@ -358,6 +358,20 @@ private slots:
         QCOMPARE(journal_, order);
     }
 
+    void audioOpensOnceTheWindowIsDrawn()
+    {
+        frmMain& w = loadWindow();
+        QCOMPARE(fakes_->audio->opens, 0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(fakes_->audio->opens, 1);
+        w.repaint();
+        w.resize(400, 300);
+        QTest::qWait(50);
+        QCOMPARE(fakes_->audio->opens, 1);
+        QVERIFY(fakes_->audio->calls.empty());
+    }
+
     void labelCoversTheClientAreaAtEverySize()
     {
         frmMain& w = loadWindow();

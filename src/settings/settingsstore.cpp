@@ -3,8 +3,14 @@
 #include "settings/conffile.h"
 #include "settings/readings.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
+
+#include <sys/stat.h>
+
+#include <mutex>
 
 namespace {
 
@@ -43,12 +49,84 @@ QSettings::Format confFormat()
     return format;
 }
 
-// Reads and writes go through a fresh QSettings each time: it re-reads the file
-// whenever another process changed it, and writes it through an atomic rename.
+// Writes go through a fresh QSettings each time: it merges into the file as it
+// is on disk and replaces it through an atomic rename.
 QString settingsPathFor(const QString& application)
 {
     QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
     return s.fileName();
+}
+
+// The values of one settings file as last read. A read costs one stat while the
+// file stays as it is; it is read again once it is another file (every write
+// renames a new one into place) or has another size or times. QSettings
+// decides the same way when to read a file again, but costs ten times as much
+// per read, which a key press waits for.
+class FileValues
+{
+public:
+    QString value(const QString& path, const QString& key, const QString& defaultText)
+    {
+        const std::lock_guard lock(mutex_);
+        refresh(path);
+        return values_.value(key, defaultText);
+    }
+
+private:
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec modified{}, changed{};
+        bool operator==(const Identity& o) const
+        {
+            return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+                   modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+                   changed.tv_nsec == o.changed.tv_nsec;
+        }
+    };
+
+    void refresh(const QString& path)
+    {
+        struct stat st
+        {
+        };
+        Identity now; // no file, or no regular file: no values
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            now = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+        if (read_ && path == path_ && now == identity_)
+            return;
+        values_.clear();
+        QFile file(path);
+        if (now.size >= 0 && file.open(QIODevice::ReadOnly)) {
+            QSettings::SettingsMap map;
+            readConf(file, map);
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                values_.insert(it.key(), it.value().toString());
+        }
+        read_ = true;
+        path_ = path;
+        identity_ = now;
+    }
+
+    std::mutex mutex_;
+    bool read_ = false;
+    QString path_;
+    Identity identity_;
+    QHash<QString, QString> values_;
+};
+
+const QString& settingsPathCached(const QString& application)
+{
+    // QSettings settles the folder of the user's settings at its first use too.
+    static QHash<QString, QString> paths;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    auto it = paths.find(application);
+    if (it == paths.end())
+        it = paths.insert(application, settingsPathFor(application));
+    return *it;
 }
 
 QString explainWriteFailure(const QString& path)
@@ -78,10 +156,8 @@ bool g_failureReported = false;
 
 QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText)
 {
-    QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
-    s.setFallbacksEnabled(false);
-    const QVariant value = s.value(section + "/" + key);
-    return value.isValid() ? value.toString() : defaultText;
+    static FileValues file;
+    return file.value(settingsPathCached(application), section + "/" + key, defaultText);
 }
 
 bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,

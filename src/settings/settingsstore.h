@@ -10,8 +10,8 @@
 #include <vector>
 
 // The per-user settings store: $XDG_CONFIG_HOME/Lumitap/<application>.conf, one
-// group per section. Nothing is cached: every read asks the file, and every
-// write is on disk, replaced atomically, when it returns.
+// group per section. Every read asks the file (which costs a stat while it is
+// unchanged), and every write is on disk, replaced atomically, when it returns.
 
 // The text stored under the key, or `defaultText` when the key is absent.
 QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
+#include <QThread>
 
 namespace {
 
@@ -103,6 +105,36 @@ TEST_F(SettingsStoreTest, BrokenFilesGiveDefaults)
         EXPECT_EQ(readIntegerOrDefault(SettingKey::TabDuration), 1);
         EXPECT_TRUE(readTruthOrDefault(SettingKey::PCSpeaker));
     }
+}
+
+// Reads are answered from the file as last read while it stays the same file
+// with the same size and times; every other change must show.
+TEST_F(SettingsStoreTest, EveryReadSeesTheFileAsItIsNow)
+{
+    const QString path = settingsFilePath();
+    const auto highColor = [] { return readSetting(SettingKey::HighColor); };
+    const auto pause = [] { QThread::msleep(20); }; // the file's times step in clock ticks
+
+    EXPECT_EQ(highColor(), "65280");
+    writeFile("[Settings]\nHighColor=111\n");
+    EXPECT_EQ(highColor(), "111");
+    pause();
+    writeFile("[Settings]\nHighColor=222\n"); // in place, same size
+    EXPECT_EQ(highColor(), "222");
+    {
+        QSaveFile replacement(path); // a new file renamed into place, as another instance saves
+        ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+        replacement.write("[Settings]\nHighColor=333\n");
+        ASSERT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(highColor(), "333");
+    ASSERT_TRUE(writeSetting(SettingKey::HighColor, "444"));
+    EXPECT_EQ(highColor(), "444");
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(highColor(), "65280");
+    ASSERT_TRUE(QDir().mkdir(path));
+    EXPECT_EQ(highColor(), "65280");
+    ASSERT_TRUE(QDir().rmdir(path));
 }
 
 TEST_F(SettingsStoreTest, SecondProcessSeesAWriteAtOnce)

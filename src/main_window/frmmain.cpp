@@ -6,10 +6,12 @@
 #include "platform/leakcheck.h"
 #include "platform/services.h"
 #include "platform/x11display.h"
+#include "platform/x11keywatch.h"
 #include "settings/settingsstore.h"
 #include "system/mmain.h"
 #include "system/osversion.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -67,10 +69,20 @@ frmMain::frmMain(QWidget* parent)
     Label1->setFocusPolicy(Qt::NoFocus);
     Label1->installEventFilter(this);
 
+    // Should a key shown early never reach its handler, the window's own colour
+    // is put back after this long (a key's handler runs well within it).
+    earlyColourCheck_.setSingleShot(true);
+    earlyColourCheck_.setInterval(100);
+    connect(&earlyColourCheck_, &QTimer::timeout, this, &frmMain::earlyColourCheck_Timer);
+    keyWatch_ =
+        std::make_unique<platform::X11KeyWatch>(this, [this](bool press, bool pause) { showKeyEarly(press, pause); });
+
     createContextMenu();
     if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
         lock->attach(this);
 }
+
+frmMain::~frmMain() = default;
 
 void frmMain::createContextMenu()
 {
@@ -260,8 +272,35 @@ std::string frmMain::readSetting(SettingKey key)
     return ::readSetting(key).toStdString();
 }
 
+// The colour a key will show goes on screen as soon as the X event is in,
+// before the toolkit has made a key event of it; the handler then does the
+// rest, painting the same colour again.
+void frmMain::showKeyEarly(bool press, bool pause)
+{
+    if (!receivesKeys())
+        return;
+    const auto color = press ? keys_.colourForPress() : keys_.colourForRelease(pause);
+    if (!color)
+        return;
+    platform::fillNativeWindow(windowHandle(), toQColor(*color).rgba());
+    earlyColourCheck_.start();
+}
+
+// Whether Qt hands the keys this window gets to its key handlers.
+bool frmMain::receivesKeys() const
+{
+    return !QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
+           QApplication::focusWidget() == this;
+}
+
+void frmMain::earlyColourCheck_Timer()
+{
+    platform::fillNativeWindow(windowHandle(), palette().color(QPalette::Window).rgba());
+}
+
 void frmMain::setBackColor(ColorValue color)
 {
+    earlyColourCheck_.stop();
     const QColor colour = toQColor(color);
     // A tone may hold this thread next: the colour must be on screen first.
     platform::fillNativeWindow(windowHandle(), colour.rgba());

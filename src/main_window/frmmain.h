@@ -8,10 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
+namespace platform {
+class X11KeyWatch;
+}
 
 // The main window: one coloured area that answers the keyboard.
 class frmMain : public QWidget, private KeyFeedbackWindow
@@ -19,6 +23,7 @@ class frmMain : public QWidget, private KeyFeedbackWindow
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
 
     void Load();
 
@@ -84,6 +89,9 @@ private:
     void writeAudioSelection();
     void showContextMenu(QPoint position);
     void QuitProgram();
+    void showKeyEarly(bool press, bool pause);
+    bool receivesKeys() const;
+    void earlyColourCheck_Timer();
 
     SoundOutput sound_;
     KeyFeedback keys_;
@@ -91,4 +99,7 @@ private:
     DialogRunner runAboutDialog_;
     std::function<void()> endProgram_;
     bool painted_ = false;
+    std::unique_ptr<platform::X11KeyWatch> keyWatch_;
+    // Runs from an early colour until the key's handler has set the colour.
+    QTimer earlyColourCheck_;
 };

@@ -28,8 +28,7 @@ std::optional<int16_t> toInt16(int64_t value)
 
 void KeyFeedback::KeyDown(int16_t KeyCode, int16_t Shift)
 {
-    // Auto-repeated presses and every press while another key is shown.
-    if (KeyUpBusy || KeyIsDown)
+    if (!pressChangesColour())
         return;
     KeyIsDown = kSet;
     window_.setBackColor(integerSetting(SettingKey::HighColor));
@@ -47,8 +46,7 @@ void KeyFeedback::KeyDown(int16_t KeyCode, int16_t Shift)
 
 void KeyFeedback::KeyUp(int16_t KeyCode, int16_t /*Shift*/)
 {
-    // A Pause press stays shown until the timer has fired, whatever its release does.
-    if (KeyUpBusy || !KeyIsDown || (KeyCode == vk::Pause && !TimerFired))
+    if (!releaseChangesColour(KeyCode == vk::Pause))
         return;
     KeyUpBusy = kSet;
     window_.setBackColor(integerSetting(SettingKey::NormalColor));
@@ -58,6 +56,32 @@ void KeyFeedback::KeyUp(int16_t KeyCode, int16_t /*Shift*/)
     }
     KeyUpBusy = kClear;
     KeyIsDown = kClear;
+}
+
+bool KeyFeedback::pressChangesColour() const
+{
+    // Not for auto-repeated presses, nor for any press while another key is shown.
+    return !KeyUpBusy && !KeyIsDown;
+}
+
+bool KeyFeedback::releaseChangesColour(bool pause) const
+{
+    // A Pause press stays shown until the timer has fired, whatever its release does.
+    return !KeyUpBusy && KeyIsDown && !(pause && !TimerFired);
+}
+
+std::optional<ColorValue> KeyFeedback::colourForPress()
+{
+    if (!pressChangesColour())
+        return std::nullopt;
+    return integerSetting(SettingKey::HighColor);
+}
+
+std::optional<ColorValue> KeyFeedback::colourForRelease(bool pause)
+{
+    if (!releaseChangesColour(pause))
+        return std::nullopt;
+    return integerSetting(SettingKey::NormalColor);
 }
 
 void KeyFeedback::tmrWait_Timer()

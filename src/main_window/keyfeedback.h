@@ -4,6 +4,7 @@
 #include "settings/settingkeys.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What the key handlers need from the window they run in.
@@ -43,6 +44,12 @@ public:
     void KeyUp(int16_t KeyCode, int16_t Shift);
     void tmrWait_Timer();
 
+    // The colour a press would show now, or a release of Pause or of another
+    // key; nothing when it would leave the colour as it is. Lets the window put
+    // the colour on screen before the key event has made its whole way.
+    std::optional<ColorValue> colourForPress();
+    std::optional<ColorValue> colourForRelease(bool pause);
+
     int16_t KeyIsDown = 0;
     int16_t KeyUpBusy = 0;
     int16_t TimerFired = 0;
@@ -50,6 +57,8 @@ public:
     int16_t PendingShift = 0;
 
 private:
+    bool pressChangesColour() const;
+    bool releaseChangesColour(bool pause) const;
     int32_t integerSetting(SettingKey key);
     void playSoundCard();
     void playPcSpeaker();

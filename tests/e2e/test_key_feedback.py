@@ -56,8 +56,10 @@ class KeyFeedbackTest(unittest.TestCase):
             app.press("Pause")
             app.wait_color(GREEN, everywhere=False)
             shown = time.monotonic()
-            app.release("Pause")  # comes early and is ignored
-            self.assertEqual(app.pixel_at_center(), GREEN)
+            app.release("Pause")  # comes early and is ignored, not even for a moment
+            while time.monotonic() - shown < 0.3:
+                self.assertEqual(app.pixel_at_center(), GREEN)
+                time.sleep(0.005)
             app.wait_color(RED, timeout=tab_duration * 0.5 + 3, everywhere=False)
             return time.monotonic() - shown
 

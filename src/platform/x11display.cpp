@@ -18,12 +18,22 @@ _XDisplay* x11Display()
     return nullptr;
 }
 
+namespace {
+bool g_detectableAutoRepeat = false;
+}
+
 void useDetectableAutoRepeat()
 {
     if (Display* display = x11Display()) {
         Bool supported = False;
         XkbSetDetectableAutoRepeat(display, True, &supported);
+        g_detectableAutoRepeat = supported;
     }
+}
+
+bool detectableAutoRepeat()
+{
+    return g_detectableAutoRepeat;
 }
 
 std::string missingDisplayReason()

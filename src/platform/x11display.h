@@ -18,6 +18,8 @@ _XDisplay* x11Display();
 // A held key then repeats as presses alone: X otherwise sends a release
 // before each repeated press, which would end the display of the key.
 void useDetectableAutoRepeat();
+// Whether the server agreed to that.
+bool detectableAutoRepeat();
 
 // Why no window can be shown, or empty text when a display can be reached.
 // Checked before the application starts: Qt aborts when it finds no display.

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
@@ -14,11 +13,9 @@ namespace platform {
 
 X11KeyWatch::X11KeyWatch(QWidget* window, Handler handler) : window_(window), handler_(std::move(handler))
 {
-    Display* display = x11Display();
-    if (!display)
+    if (!x11Display())
         return;
-    Bool detectable = False;
-    releases_ = XkbGetDetectableAutoRepeat(display, &detectable) && detectable;
+    releases_ = detectableAutoRepeat();
     // The filter installed last runs first: the key injector, which installs
     // its own filter when it first injects, drops its echoes before this one
     // sees them.

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -28,8 +29,12 @@ namespace {
 QIcon programIcon()
 {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/lumitap-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QImageReader png(QStringLiteral(":/icons/lumitap-%1.png").arg(size), "png");
+        // Left to guess, the reader would load every image format plugin to ask it.
+        png.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(png.read()));
+    }
     return icon;
 }
 
@@ -52,7 +57,6 @@ frmMain::frmMain(QWidget* parent)
     : QWidget(parent), sound_(*platform::services().audio), keys_(*this), endProgram_(endProcess)
 {
     setWindowTitle(QStringLiteral("Lumitap 1.3"));
-    setWindowIcon(programIcon());
     setAutoFillBackground(true);
     setBackColor(255);
     resize(twipsSize(*this, 3744, 2460));
@@ -83,6 +87,16 @@ frmMain::frmMain(QWidget* parent)
 }
 
 frmMain::~frmMain() = default;
+
+// What waits until the first paint has gone out, so that it does not hold up
+// the window: the audio device, which loads the sound libraries on a thread of
+// its own, and the icon, whose eight sizes are decoded and handed to the
+// window manager.
+void frmMain::finishStart()
+{
+    sound_.openDevice();
+    setWindowIcon(programIcon());
+}
 
 void frmMain::createContextMenu()
 {
@@ -218,12 +232,15 @@ bool frmMain::event(QEvent* event)
             KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
         return true;
     }
+    case QEvent::Show:
+        // The native window exists but is not mapped yet: it appears in its colour
+        // at once instead of empty until the first paint.
+        platform::fillNativeWindow(windowHandle(), palette().color(QPalette::Window).rgba());
+        return QWidget::event(event);
     case QEvent::Paint:
         if (!painted_) {
             painted_ = true;
-            // Opening the audio device loads the sound libraries: done once the
-            // first paint has gone out, so that it does not hold up the window.
-            QTimer::singleShot(0, this, [this] { sound_.openDevice(); });
+            QTimer::singleShot(0, this, &frmMain::finishStart);
         }
         return QWidget::event(event);
     default:

@@ -89,6 +89,7 @@ private:
     void writeAudioSelection();
     void showContextMenu(QPoint position);
     void QuitProgram();
+    void finishStart();
     void showKeyEarly(bool press, bool pause);
     bool receivesKeys() const;
     void earlyColourCheck_Timer();

@@ -56,12 +56,13 @@ std::string missingDisplayReason()
 void fillNativeWindow(QWindow* window, QRgb color)
 {
     Display* display = x11Display();
-    if (!display || !window || !window->isExposed())
+    if (!display || !window || !window->handle())
         return;
     // A window with an alpha channel takes the alpha in the pixel's top byte.
     const unsigned long pixel = window->format().hasAlpha() ? color : (color & 0xffffffu);
     XSetWindowBackground(display, window->winId(), pixel);
-    XClearWindow(display, window->winId());
+    if (window->isExposed())
+        XClearWindow(display, window->winId());
     XFlush(display);
 }
 

@@ -27,8 +27,9 @@ std::string missingDisplayReason();
 // Fills a shown window with one colour on the X server at once. The toolkit's
 // own repaint renders the whole window and uploads it, which takes as long
 // again as the rest of a key's way to the screen. The window's native
-// background keeps the colour, so a part that is exposed later shows it too.
-// Does nothing off X11 or for a window that is not on screen.
+// background keeps the colour, so a part that is exposed later shows it too,
+// and a window not yet on screen shows it from the moment it is mapped.
+// Does nothing off X11 or for a window that has no native window yet.
 void fillNativeWindow(QWindow* window, QRgb color);
 
 } // namespace platform

@@ -94,10 +94,6 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Lumitap 1.3"));
         QCOMPARE(backColor(w), kRed);
         QCOMPARE(w.size(), QSize(qRound(3744 * w.logicalDpiX() / 1440.0), qRound(2460 * w.logicalDpiY() / 1440.0)));
-        const QList<QSize> sizes = w.windowIcon().availableSizes();
-        QVERIFY(sizes.contains(QSize(16, 16)));
-        QVERIFY(sizes.contains(QSize(32, 32)));
-        QVERIFY(sizes.contains(QSize(256, 256)));
         QCOMPARE(fakes_->lock->attached, &w);
         QVERIFY(!w.tmrWait.isActive());
 
@@ -358,13 +354,17 @@ private slots:
         QCOMPARE(journal_, order);
     }
 
-    void audioOpensOnceTheWindowIsDrawn()
+    void iconAndAudioComeOnceTheWindowIsDrawn()
     {
         frmMain& w = loadWindow();
         QCOMPARE(fakes_->audio->opens, 0);
+        QVERIFY(w.windowIcon().availableSizes().isEmpty());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(fakes_->audio->opens, 1);
+        const QList<QSize> sizes = w.windowIcon().availableSizes();
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
         w.repaint();
         w.resize(400, 300);
         QTest::qWait(50);

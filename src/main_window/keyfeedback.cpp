@@ -31,7 +31,7 @@ void KeyFeedback::KeyDown(int16_t KeyCode, int16_t Shift)
     if (!pressChangesColour())
         return;
     KeyIsDown = kSet;
-    window_.setBackColor(integerSetting(SettingKey::HighColor));
+    window_.setBackColor(readColour(SettingKey::HighColor, highColor_));
     if (window_.soundCardChecked())
         playSoundCard();
     if (window_.pcSpeakerChecked())
@@ -49,7 +49,7 @@ void KeyFeedback::KeyUp(int16_t KeyCode, int16_t /*Shift*/)
     if (!releaseChangesColour(KeyCode == vk::Pause))
         return;
     KeyUpBusy = kSet;
-    window_.setBackColor(integerSetting(SettingKey::NormalColor));
+    window_.setBackColor(readColour(SettingKey::NormalColor, normalColor_));
     if (KeyCode == vk::Menu || KeyCode == vk::F10) {
         window_.injectKey(static_cast<uint8_t>(KeyCode), false);
         window_.injectKey(static_cast<uint8_t>(KeyCode), true);
@@ -74,14 +74,20 @@ std::optional<ColorValue> KeyFeedback::colourForPress()
 {
     if (!pressChangesColour())
         return std::nullopt;
-    return integerSetting(SettingKey::HighColor);
+    return highColor_ ? *highColor_ : readColour(SettingKey::HighColor, highColor_);
 }
 
 std::optional<ColorValue> KeyFeedback::colourForRelease(bool pause)
 {
     if (!releaseChangesColour(pause))
         return std::nullopt;
-    return integerSetting(SettingKey::NormalColor);
+    return normalColor_ ? *normalColor_ : readColour(SettingKey::NormalColor, normalColor_);
+}
+
+ColorValue KeyFeedback::readColour(SettingKey key, std::optional<ColorValue>& last)
+{
+    last = integerSetting(key);
+    return *last;
 }
 
 void KeyFeedback::tmrWait_Timer()

@@ -45,8 +45,10 @@ public:
     void tmrWait_Timer();
 
     // The colour a press would show now, or a release of Pause or of another
-    // key; nothing when it would leave the colour as it is. Lets the window put
-    // the colour on screen before the key event has made its whole way.
+    // key, as the handlers last read it; nothing when the key would leave the
+    // colour as it is. Lets the window put the colour on screen before the key
+    // event has made its whole way: the handler then reads the setting again
+    // and shows what it holds now.
     std::optional<ColorValue> colourForPress();
     std::optional<ColorValue> colourForRelease(bool pause);
 
@@ -60,10 +62,12 @@ private:
     bool pressChangesColour() const;
     bool releaseChangesColour(bool pause) const;
     int32_t integerSetting(SettingKey key);
+    ColorValue readColour(SettingKey key, std::optional<ColorValue>& last);
     void playSoundCard();
     void playPcSpeaker();
 
     KeyFeedbackWindow& window_;
+    std::optional<ColorValue> highColor_, normalColor_; // as last read
 };
 
 // Virtual-key codes the handlers single out.

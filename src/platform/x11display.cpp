@@ -5,17 +5,27 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace platform {
 
+namespace {
+
+// The toolkit's X11 interface while it runs on X itself (the offscreen
+// platform offers one too, for its own purposes).
+QNativeInterface::QX11Application* x11Application()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+}
+
+} // namespace
+
 _XDisplay* x11Display()
 {
-    auto* app = qGuiApp;
-    if (!app)
-        return nullptr;
-    if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
-        return x11->display();
-    return nullptr;
+    auto* x11 = x11Application();
+    return x11 ? x11->display() : nullptr;
 }
 
 namespace {
@@ -55,15 +65,19 @@ std::string missingDisplayReason()
 
 void fillNativeWindow(QWindow* window, QRgb color)
 {
-    Display* display = x11Display();
-    if (!display || !window || !window->handle())
+    auto* x11 = x11Application();
+    if (!x11 || !x11->connection() || !window || !window->handle())
         return;
+    // Straight on the toolkit's own connection: going through Xlib first makes
+    // Xlib take the connection over from the toolkit, which costs as much again.
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
     // A window with an alpha channel takes the alpha in the pixel's top byte.
-    const unsigned long pixel = window->format().hasAlpha() ? color : (color & 0xffffffu);
-    XSetWindowBackground(display, window->winId(), pixel);
+    const uint32_t pixel = window->format().hasAlpha() ? color : (color & 0xffffffu);
+    xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
     if (window->isExposed())
-        XClearWindow(display, window->winId());
-    XFlush(display);
+        xcb_clear_area(connection, 0, id, 0, 0, 0, 0);
+    xcb_flush(connection);
 }
 
 } // namespace platform

@@ -16,10 +16,12 @@ namespace platform {
 class SdlAudioDevice : public AudioDevice
 {
 public:
-    // Samples per callback: 5 ms. A sound waits for the next callback and then
+    // Samples per callback: 3 ms. A sound waits for the next callback and then
     // behind one buffer in the sound server, so a press is heard within about
-    // 8 ms on average; 10 ms buffers made that 15 ms.
-    static constexpr int kBufferFrames = 240;
+    // 4 ms on average (5 ms buffers made that 8 ms, 10 ms buffers 15 ms). A
+    // whole number of milliseconds: SDL's disk driver, which the tests record
+    // through, keeps time in whole milliseconds per buffer.
+    static constexpr int kBufferFrames = 144;
     // Wave files larger than this are not played (the default sound is heard).
     static constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 

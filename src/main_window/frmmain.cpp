@@ -184,6 +184,7 @@ void frmMain::mnuContextSettings_Click()
     applyAudioSelection();
     applyNormalColor();
     applyTimerInterval();
+    keys_.forgetColours();
     SetWinKeyLock(readIntegerOrDefault(SettingKey::WinLock) == 1 ? 0 : -1);
 }
 
@@ -291,7 +292,7 @@ std::string frmMain::readSetting(SettingKey key)
 
 // The colour a key will show goes on screen as soon as the X event is in,
 // before the toolkit has made a key event of it; the handler then does the
-// rest, painting the same colour again.
+// rest and paints the colour the setting holds now.
 void frmMain::showKeyEarly(bool press, bool pause)
 {
     if (!receivesKeys())

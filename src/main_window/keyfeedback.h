@@ -51,6 +51,12 @@ public:
     // and shows what it holds now.
     std::optional<ColorValue> colourForPress();
     std::optional<ColorValue> colourForRelease(bool pause);
+    // The colours were saved anew: the next early colour reads them again.
+    void forgetColours()
+    {
+        highColor_.reset();
+        normalColor_.reset();
+    }
 
     int16_t KeyIsDown = 0;
     int16_t KeyUpBusy = 0;

@@ -222,6 +222,9 @@ TEST(KeyFeedbackTest, EarlyColourIsTheLastReadAndTheHandlerReadsAgain)
     EXPECT_EQ(window.log, std::vector<std::string>{"color 16711680"});
     keys.KeyUp(65, 0);
     EXPECT_EQ(keys.colourForPress(), 16711680);
+    window.stored[SettingKey::HighColor] = "255";
+    keys.forgetColours();
+    EXPECT_EQ(keys.colourForPress(), 255);
 }
 
 TEST(ErrorKeyIntervalTest, HalfSecondsWithAFloor)

@@ -44,9 +44,10 @@ bool X11KeyWatch::nativeEventFilter(const QByteArray& eventType, void* message, 
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
     if (key->event != window_->internalWinId())
         return false;
-    if (!keymapRead_)
+    const bool press = type == XCB_KEY_PRESS;
+    if (!press && !keymapRead_) // only a release asks whether the key is Pause
         readPauseKeys();
-    handler_(type == XCB_KEY_PRESS, pauseKeys_.test(key->detail));
+    handler_(press, !press && pauseKeys_.test(key->detail));
     return false;
 }
 

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -300,7 +301,8 @@ void frmMain::showKeyEarly(bool press, bool pause)
     const auto color = press ? keys_.colourForPress() : keys_.colourForRelease(pause);
     if (!color)
         return;
-    platform::fillNativeWindow(windowHandle(), toQColor(*color).rgba());
+    earlyColour_ = toQColor(*color).rgba();
+    platform::fillNativeWindow(windowHandle(), *earlyColour_);
     earlyColourCheck_.start();
 }
 
@@ -313,6 +315,7 @@ bool frmMain::receivesKeys() const
 
 void frmMain::earlyColourCheck_Timer()
 {
+    earlyColour_.reset();
     platform::fillNativeWindow(windowHandle(), palette().color(QPalette::Window).rgba());
 }
 
@@ -320,8 +323,10 @@ void frmMain::setBackColor(ColorValue color)
 {
     earlyColourCheck_.stop();
     const QColor colour = toQColor(color);
-    // A tone may hold this thread next: the colour must be on screen first.
-    platform::fillNativeWindow(windowHandle(), colour.rgba());
+    // A tone may hold this thread next: the colour must be on screen first,
+    // which it already is when the key's early display put it there.
+    if (std::exchange(earlyColour_, std::nullopt) != colour.rgba())
+        platform::fillNativeWindow(windowHandle(), colour.rgba());
     QPalette p = palette();
     p.setColor(QPalette::Window, colour);
     setPalette(p);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -101,6 +102,8 @@ private:
     std::function<void()> endProgram_;
     bool painted_ = false;
     std::unique_ptr<platform::X11KeyWatch> keyWatch_;
-    // Runs from an early colour until the key's handler has set the colour.
+    // The colour a key showed early, until its handler has set the colour;
+    // the check puts the window's own colour back should that never happen.
+    std::optional<QRgb> earlyColour_;
     QTimer earlyColourCheck_;
 };

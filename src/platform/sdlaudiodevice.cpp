@@ -156,7 +156,6 @@ struct SdlAudioDevice::Engine
     std::mutex mutex;
     std::condition_variable changed;
     State state = State::Opening;
-    const SdlLibrary* sdl = nullptr; // set before state leaves Opening
     SDL_AudioDeviceID device = 0;
     SquareTone tone;
     uint64_t tonesAsked = 0;
@@ -203,7 +202,6 @@ void SdlAudioDevice::Engine::open()
         return;
     }
     state = opened ? State::Open : State::Failed;
-    sdl = library;
     device = opened;
     changed.notify_all();
     lock.unlock();
@@ -245,9 +243,10 @@ void SdlAudioDevice::Engine::close()
     lock.unlock();
     if (opener.joinable())
         opener.join();
-    if (device) {
-        sdl->SDL_CloseAudioDevice(device); // waits for the callback to return
-        sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device) { // opened, so SDL2 is loaded
+        const SdlLibrary& library = *loadSdl();
+        library.SDL_CloseAudioDevice(device); // waits for the callback to return
+        library.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         device = 0;
     }
     sound.reset();

@@ -140,6 +140,15 @@ void frmSettings::createControls()
         widget->setGeometry(twipsRect(*this, left, top, width, height));
     };
     const auto tip = [](QWidget* widget, const char* text) { widget->setToolTip(QString::fromLatin1(text)); };
+    // A horizontal scroll bar, the label before it leading to it.
+    const auto scrollBar = [&](QWidget* parent, const char* name, int left, int top, int width,
+                               const ControlRange& range, int largeStep, QLabel* label) {
+        auto* bar = new QScrollBar(Qt::Horizontal, parent);
+        place(bar, name, left, top, width, 252);
+        configureScrollBar(bar, range, largeStep);
+        label->setBuddy(bar);
+        return bar;
+    };
 
     Frame1 = new QGroupBox(QStringLiteral("Audio"), this);
     place(Frame1, "Frame1", 0, 0, 3732, 2532);
@@ -152,19 +161,13 @@ void frmSettings::createControls()
     lblFrequency = new QLabel(Frame1);
     place(lblFrequency, "lblFrequency", 360, 510, 1008, 192);
     tip(lblFrequency, "Change the frequency of the sound (higher number=higher pitch)");
-    hscFreq = new QScrollBar(Qt::Horizontal, Frame1);
-    place(hscFreq, "hscFreq", 1440, 480, 2172, 252);
-    configureScrollBar(hscFreq, kFrequencyRange, 5);
-    lblFrequency->setBuddy(hscFreq);
+    hscFreq = scrollBar(Frame1, "hscFreq", 1440, 480, 2172, kFrequencyRange, 5, lblFrequency);
     setCaption(lblFrequency, frequencyCaption(kFrequencyRange.initial));
 
     lblDuration = new QLabel(Frame1);
     place(lblDuration, "lblDuration", 360, 876, 1260, 192);
     tip(lblDuration, "Change the duration of the sound");
-    hscDuration = new QScrollBar(Qt::Horizontal, Frame1);
-    place(hscDuration, "hscDuration", 1680, 840, 1932, 252);
-    configureScrollBar(hscDuration, kDurationRange, 5);
-    lblDuration->setBuddy(hscDuration);
+    hscDuration = scrollBar(Frame1, "hscDuration", 1680, 840, 1932, kDurationRange, 5, lblDuration);
     setCaption(lblDuration, durationCaption(kDurationRange.initial));
 
     optAudio[1] = new QRadioButton(QStringLiteral("&Sound Card"), Frame1);
@@ -197,10 +200,7 @@ void frmSettings::createControls()
     lblTab = new QLabel(this);
     place(lblTab, "lblTab", 0, 2676, 2100, 192);
     tip(lblTab, "Change the duration of the highlight when Tab, Pause, or Windows key is pressed");
-    hscTab = new QScrollBar(Qt::Horizontal, this);
-    place(hscTab, "hscTab", 2160, 2640, 1572, 252);
-    configureScrollBar(hscTab, kTabRange, 1);
-    lblTab->setBuddy(hscTab);
+    hscTab = scrollBar(this, "hscTab", 2160, 2640, 1572, kTabRange, 1, lblTab);
     setCaption(lblTab, errorHighlightCaption(kTabRange.initial));
 
     chkWinLock = new QCheckBox(QStringLiteral("&Lock the Windows key (and shortcuts)"), this);

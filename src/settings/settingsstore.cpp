@@ -49,14 +49,6 @@ QSettings::Format confFormat()
     return format;
 }
 
-// Writes go through a fresh QSettings each time: it merges into the file as it
-// is on disk and replaces it through an atomic rename.
-QString settingsPathFor(const QString& application)
-{
-    QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
-    return s.fileName();
-}
-
 // The values of one settings file as last read. A read costs one stat while the
 // file stays as it is; it is read again once it is another file (every write
 // renames a new one into place) or has another size or times. QSettings
@@ -95,7 +87,7 @@ private:
         Identity now; // no file, or no regular file: no values
         if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
             now = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-        if (read_ && path == path_ && now == identity_)
+        if (path == path_ && now == identity_)
             return;
         values_.clear();
         QFile file(path);
@@ -105,19 +97,17 @@ private:
             for (auto it = map.cbegin(); it != map.cend(); ++it)
                 values_.insert(it.key(), it.value().toString());
         }
-        read_ = true;
-        path_ = path;
+        path_ = path; // never empty, so the first read always reads
         identity_ = now;
     }
 
     std::mutex mutex_;
-    bool read_ = false;
     QString path_;
     Identity identity_;
     QHash<QString, QString> values_;
 };
 
-const QString& settingsPathCached(const QString& application)
+QString settingsPathFor(const QString& application)
 {
     // QSettings settles the folder of the user's settings at its first use too.
     static QHash<QString, QString> paths;
@@ -125,7 +115,8 @@ const QString& settingsPathCached(const QString& application)
     const std::lock_guard lock(mutex);
     auto it = paths.find(application);
     if (it == paths.end())
-        it = paths.insert(application, settingsPathFor(application));
+        it = paths.insert(application,
+                          QSettings(confFormat(), QSettings::UserScope, kOrganisation, application).fileName());
     return *it;
 }
 
@@ -157,7 +148,7 @@ bool g_failureReported = false;
 QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText)
 {
     static FileValues file;
-    return file.value(settingsPathCached(application), section + "/" + key, defaultText);
+    return file.value(settingsPathFor(application), section + "/" + key, defaultText);
 }
 
 bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,

@@ -1,7 +1,7 @@
 #include "about/frmabout.h"
 #include "main_window/frmmain.h"
 #include "platform/services.h"
-#include "platform/x11display.h"
+#include "platform/x11/x11display.h"
 #include "settings/frmsettings.h"
 #include "settings/settingsstore.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
 
     frmMain window;
     window.setSettingsDialog([&window](QWidget*) {
-        frmSettings settings(window);
+        frmSettings settings(&window, window.sounds());
         settings.exec();
     });
     window.setAboutDialog([](QWidget* owner) {

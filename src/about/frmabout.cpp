@@ -1,10 +1,10 @@
 #include "about/frmabout.h"
 
-#include "about/abouttext.h"
-#include "about/sysinfo.h"
-#include "main_window/twips.h"
+#include "core/abouttext.h"
+#include "core/sysinfo.h"
 #include "platform/services.h"
 #include "settings/settingsstore.h"
+#include "system/twips.h"
 #include "version.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "main_window/frmmain.h"
 
+#include "core/leakcheck.h"
+#include "core/programwide.h"
 #include "main_window/keytranslation.h"
-#include "main_window/programwide.h"
-#include "main_window/twips.h"
-#include "platform/leakcheck.h"
+#include "platform/qt/qtcolor.h"
 #include "platform/services.h"
-#include "platform/x11display.h"
-#include "platform/x11keywatch.h"
+#include "platform/x11/x11display.h"
 #include "settings/settingsstore.h"
 #include "system/mmain.h"
 #include "system/osversion.h"
+#include "system/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +23,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -39,15 +38,15 @@ QIcon programIcon()
     return icon;
 }
 
-QString truthText(bool value)
+QString truthSetting(bool value)
 {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
+    return QString::fromUtf8(truthText(value));
 }
 
 // Settings are on disk as soon as they are written, so nothing is left to save.
 [[noreturn]] void endProcess()
 {
-    platform::checkLeaksNow();
+    checkLeaksNow();
     std::fflush(nullptr);
     std::_Exit(0);
 }
@@ -73,14 +72,6 @@ frmMain::frmMain(QWidget* parent)
     Label1->setToolTip(QStringLiteral("Right-click for menu"));
     Label1->setFocusPolicy(Qt::NoFocus);
     Label1->installEventFilter(this);
-
-    // Should a key shown early never reach its handler, the window's own colour
-    // is put back after this long (a key's handler runs well within it).
-    earlyColourCheck_.setSingleShot(true);
-    earlyColourCheck_.setInterval(100);
-    connect(&earlyColourCheck_, &QTimer::timeout, this, &frmMain::earlyColourCheck_Timer);
-    keyWatch_ =
-        std::make_unique<platform::X11KeyWatch>(this, [this](bool press, bool pause) { showKeyEarly(press, pause); });
 
     createContextMenu();
     if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
@@ -172,8 +163,8 @@ void frmMain::mnuContextCard_Click()
 void frmMain::writeAudioSelection()
 {
     // Both in one write: another instance saving at the same time never leaves half of each.
-    writeSettings({{SettingKey::PCSpeaker, truthText(mnuContextPC->isChecked())},
-                   {SettingKey::SoundCard, truthText(mnuContextCard->isChecked())}});
+    writeSettings({{SettingKey::PCSpeaker, truthSetting(mnuContextPC->isChecked())},
+                   {SettingKey::SoundCard, truthSetting(mnuContextCard->isChecked())}});
 }
 
 void frmMain::mnuContextSettings_Click()
@@ -185,7 +176,6 @@ void frmMain::mnuContextSettings_Click()
     applyAudioSelection();
     applyNormalColor();
     applyTimerInterval();
-    keys_.forgetColours();
     SetWinKeyLock(readIntegerOrDefault(SettingKey::WinLock) == 1 ? 0 : -1);
 }
 
@@ -286,47 +276,16 @@ void frmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-std::string frmMain::readSetting(SettingKey key)
+std::string frmMain::settingText(SettingKey key)
 {
-    return ::readSetting(key).toStdString();
-}
-
-// The colour a key will show goes on screen as soon as the X event is in,
-// before the toolkit has made a key event of it; the handler then does the
-// rest and paints the colour the setting holds now.
-void frmMain::showKeyEarly(bool press, bool pause)
-{
-    if (!receivesKeys())
-        return;
-    const auto color = press ? keys_.colourForPress() : keys_.colourForRelease(pause);
-    if (!color)
-        return;
-    earlyColour_ = toQColor(*color).rgba();
-    platform::fillNativeWindow(windowHandle(), *earlyColour_);
-    earlyColourCheck_.start();
-}
-
-// Whether Qt hands the keys this window gets to its key handlers.
-bool frmMain::receivesKeys() const
-{
-    return !QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
-           QApplication::focusWidget() == this;
-}
-
-void frmMain::earlyColourCheck_Timer()
-{
-    earlyColour_.reset();
-    platform::fillNativeWindow(windowHandle(), palette().color(QPalette::Window).rgba());
+    return readSettingText(key).toStdString();
 }
 
 void frmMain::setBackColor(ColorValue color)
 {
-    earlyColourCheck_.stop();
     const QColor colour = toQColor(color);
-    // A tone may hold this thread next: the colour must be on screen first,
-    // which it already is when the key's early display put it there.
-    if (std::exchange(earlyColour_, std::nullopt) != colour.rgba())
-        platform::fillNativeWindow(windowHandle(), colour.rgba());
+    // A tone may hold this thread next: the colour must be on screen first.
+    platform::fillNativeWindow(windowHandle(), colour.rgba());
     QPalette p = palette();
     p.setColor(QPalette::Window, colour);
     setPalette(p);

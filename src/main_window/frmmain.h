@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_window/keyfeedback.h"
+#include "core/keyfeedback.h"
 #include "main_window/soundoutput.h"
 
 #include <QTimer>
@@ -8,15 +8,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <optional>
 
 class QAction;
 class QLabel;
 class QMenu;
-namespace platform {
-class X11KeyWatch;
-}
 
 // The main window: one coloured area that answers the keyboard.
 class frmMain : public QWidget, private KeyFeedbackWindow
@@ -28,12 +23,8 @@ public:
 
     void Load();
 
-    // Tone and sound procedures, also used by the settings dialog.
-    void NtSpk(int16_t note) override { sound_.NtSpk(note); }
-    void PlaySpk(int16_t note) override { sound_.PlaySpk(note); }
-    void BeginPlaySound(int16_t resourceId) override { sound_.BeginPlaySound(resourceId); }
-    // Plays a wave file without waiting; the default sound when it cannot be played.
-    void playWaveFile(const QString& path) { sound_.playWaveFile(path); }
+    // The tone and sound procedures, also played by the settings dialog's Test.
+    SettingsSounds& sounds() { return sound_; }
 
     // Shows a dialog modally over the main window and returns when it has closed.
     using DialogRunner = std::function<void(QWidget* owner)>;
@@ -73,11 +64,14 @@ protected:
 
 private:
     // What the key handlers need from the window.
-    std::string readSetting(SettingKey key) override;
+    std::string settingText(SettingKey key) override;
     void setBackColor(ColorValue color) override;
     bool soundCardChecked() override;
     bool pcSpeakerChecked() override;
-    void playWaveFile(const std::string& path) override { playWaveFile(QString::fromStdString(path)); }
+    void NtSpk(int16_t note) override { sound_.NtSpk(note); }
+    void PlaySpk(int16_t note) override { sound_.PlaySpk(note); }
+    void BeginPlaySound(int16_t resourceId) override { sound_.BeginPlaySound(resourceId); }
+    void playWaveFile(const std::string& path) override { sound_.playWaveFile(QString::fromStdString(path)); }
     void enableTimer() override;
     void disableTimer() override { tmrWait.stop(); }
     void injectKey(uint8_t virtualKey, bool up) override;
@@ -91,9 +85,6 @@ private:
     void showContextMenu(QPoint position);
     void QuitProgram();
     void finishStart();
-    void showKeyEarly(bool press, bool pause);
-    bool receivesKeys() const;
-    void earlyColourCheck_Timer();
 
     SoundOutput sound_;
     KeyFeedback keys_;
@@ -101,9 +92,4 @@ private:
     DialogRunner runAboutDialog_;
     std::function<void()> endProgram_;
     bool painted_ = false;
-    std::unique_ptr<platform::X11KeyWatch> keyWatch_;
-    // The colour a key showed early, until its handler has set the colour;
-    // the check puts the window's own colour back should that never happen.
-    std::optional<QRgb> earlyColour_;
-    QTimer earlyColourCheck_;
 };

@@ -1,7 +1,7 @@
 #include "main_window/soundoutput.h"
 
-#include "main_window/tone.h"
-#include "platform/resources.h"
+#include "core/tone.h"
+#include "platform/qt/resources.h"
 
 #include <QFile>
 

@@ -1,13 +1,13 @@
 #include "platform/services.h"
 
-#include "platform/linuxregistry.h"
-#include "platform/linuxversioninfo.h"
-#include "platform/qtshell.h"
-#include "platform/qtsystemdialogs.h"
-#include "platform/sdlaudiodevice.h"
-#include "platform/x11display.h"
-#include "platform/x11keyinjector.h"
-#include "platform/x11shortcutlock.h"
+#include "platform/audio/sdlaudiodevice.h"
+#include "platform/qt/linuxregistry.h"
+#include "platform/qt/linuxversioninfo.h"
+#include "platform/qt/qtshell.h"
+#include "platform/qt/qtsystemdialogs.h"
+#include "platform/x11/x11display.h"
+#include "platform/x11/x11keyinjector.h"
+#include "platform/x11/x11shortcutlock.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/audiodevice.h"
-#include "platform/keyinjector.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
-#include "platform/shortcutlock.h"
-#include "platform/systemdialogs.h"
-#include "platform/versioninfo.h"
+#include "core/audiodevice.h"
+#include "core/keyinjector.h"
+#include "core/registry.h"
+#include "core/shell.h"
+#include "core/shortcutlock.h"
+#include "core/systemdialogs.h"
+#include "core/versioninfo.h"
 
 #include <memory>
 

@@ -1,16 +1,17 @@
 #include "settings/frmsettings.h"
 
-#include "main_window/frmmain.h"
-#include "main_window/programwide.h"
-#include "main_window/twips.h"
-#include "platform/qtsystemdialogs.h"
+#include "core/commondialog.h"
+#include "core/programwide.h"
+#include "core/readings.h"
+#include "core/settingsdialoglogic.h"
+#include "core/soundlist.h"
+#include "platform/qt/qtcolor.h"
+#include "platform/qt/qtsystemdialogs.h"
 #include "platform/services.h"
 #include "settings/colorbox.h"
-#include "settings/readings.h"
-#include "settings/settingsdialoglogic.h"
+#include "settings/settingssounds.h"
 #include "settings/settingsstore.h"
-#include "settings/soundlist.h"
-#include "system/commondialog.h"
+#include "system/twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,18 +86,18 @@ void configureScrollBar(QScrollBar* bar, const ControlRange& range, int largeSte
 
 } // namespace
 
-frmSettings::frmSettings(frmMain& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      owner_(owner)
+frmSettings::frmSettings(QWidget* owner, SettingsSounds& sounds)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      sounds_(sounds)
 {
     setWindowTitle(QStringLiteral("Lumitap Settings"));
-    setWindowIcon(owner.windowIcon());
+    setWindowIcon(owner->windowIcon());
     setFixedSize(twipsSize(*this, 6396, 3312));
     setFont(fittedFont(*this, font()));
     createControls();
     connectHandlers();
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), owner.screen()->availableGeometry()).topLeft());
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), owner->screen()->availableGeometry()).topLeft());
     Load();
     // The first tab stop is the audio group's selected button, which Tab alone can reach.
     for (QRadioButton* button : optAudio) {
@@ -271,14 +272,14 @@ void frmSettings::Load()
     commonDialog_ = std::make_unique<CommonDialog>(*platform::services().dialogs);
 
     // A value that does not convert or that the control cannot show leaves the control as it starts.
-    if (const auto winLock = readingWithin(readSetting(SettingKey::WinLock).toStdString(), kWinLockRange))
+    if (const auto winLock = readingWithin(readSettingText(SettingKey::WinLock).toStdString(), kWinLockRange))
         chkWinLock->setChecked(*winLock == 1);
-    if (const auto frequency = readingWithin(readSetting(SettingKey::Frequency).toStdString(), kFrequencyRange))
+    if (const auto frequency = readingWithin(readSettingText(SettingKey::Frequency).toStdString(), kFrequencyRange))
         hscFreq->setValue(*frequency);
-    if (const auto duration = readingWithin(readSetting(SettingKey::Duration).toStdString(), kDurationRange))
+    if (const auto duration = readingWithin(readSettingText(SettingKey::Duration).toStdString(), kDurationRange))
         hscDuration->setValue(*duration);
 
-    const QString sound = readSetting(SettingKey::Sound);
+    const QString sound = readSettingText(SettingKey::Sound);
     const StoredSoundChoice choice = storedSoundChoice(sound.toStdString());
     if (std::holds_alternative<std::string>(choice))
         selectFileItem(sound);
@@ -286,9 +287,9 @@ void frmSettings::Load()
         cmbSound->setCurrentIndex(std::get<int>(choice));
     LastSoundIndex = cmbSound->currentIndex();
 
-    if (isExactlyTrue(readSetting(SettingKey::PCSpeaker).toStdString()))
+    if (isExactlyTrue(readSettingText(SettingKey::PCSpeaker).toStdString()))
         selectAudioMode(0);
-    else if (isExactlyTrue(readSetting(SettingKey::SoundCard).toStdString()))
+    else if (isExactlyTrue(readSettingText(SettingKey::SoundCard).toStdString()))
         selectAudioMode(1);
     else
         selectAudioMode(2);
@@ -296,7 +297,7 @@ void frmSettings::Load()
     checkStoredColor(chkNormalColor, SettingKey::NormalColor);
     checkStoredColor(chkHighColor, SettingKey::HighColor);
 
-    if (const auto tab = readingWithin(readSetting(SettingKey::TabDuration).toStdString(), kTabRange))
+    if (const auto tab = readingWithin(readSettingText(SettingKey::TabDuration).toStdString(), kTabRange))
         hscTab->setValue(*tab);
 }
 
@@ -349,24 +350,21 @@ void frmSettings::cmdTest_Click()
     if (optAudio[0]->isChecked()) {
         // The values shown in the dialog, not the stored ones.
         const auto note = static_cast<int16_t>(hscFreq->value() + 100 * hscDuration->value());
-        if (Platform == 1)
-            owner_.PlaySpk(note);
-        else
-            owner_.NtSpk(note);
+        playNote(sounds_, note);
         return;
     }
     const SoundTest test = soundTestFor(cmbSound->currentIndex(), cmbSound->currentText().toStdString());
     if (const auto* path = std::get_if<std::string>(&test))
-        owner_.playWaveFile(QString::fromStdString(*path));
+        sounds_.playWaveFile(QString::fromStdString(*path));
     else if (const auto* id = std::get_if<int16_t>(&test))
-        owner_.BeginPlaySound(*id);
+        sounds_.BeginPlaySound(*id);
 }
 
 void frmSettings::cmdOK_Click()
 {
     if (cmbSound->currentText() == qs(kBrowseItem))
         cmbSound->setCurrentIndex(kClickItemIndex);
-    const auto truth = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
+    const auto truth = [](bool on) { return QString::fromUtf8(truthText(on)); };
     std::vector<std::pair<SettingKey, QString>> values{
         {SettingKey::WinLock, chkWinLock->isChecked() ? QStringLiteral("1") : QStringLiteral("0")},
         {SettingKey::Frequency, QString::number(hscFreq->value())},
@@ -403,7 +401,7 @@ void frmSettings::selectAudioMode(int mode)
 void frmSettings::checkStoredColor(const ColorRow& row, SettingKey key)
 {
     // A colour that does not convert or is no palette colour keeps the row's checked box.
-    const auto value = integerReading(readSetting(key).toStdString());
+    const auto value = integerReading(readSettingText(key).toStdString());
     if (!value)
         return;
     if (const auto index = paletteIndexOf(*value))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/palette.h"
-#include "settings/settingkeys.h"
+#include "core/palette.h"
+#include "core/settingkeys.h"
 
 #include <QDialog>
 
@@ -11,7 +11,7 @@
 
 class ColorBox;
 class CommonDialog;
-class frmMain;
+class SettingsSounds;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -21,13 +21,14 @@ class QRadioButton;
 class QScrollBar;
 
 // The settings dialog: edits every setting, tries out the audio through the
-// main window, and writes all of them on OK.
+// sounds it is given, and writes all of them on OK.
 class frmSettings : public QDialog
 {
     Q_OBJECT
 public:
-    // Creates the dialog over its owner and loads the stored settings into it.
-    explicit frmSettings(frmMain& owner);
+    // Creates the dialog over its owner and loads the stored settings into it;
+    // Test plays through `sounds`.
+    frmSettings(QWidget* owner, SettingsSounds& sounds);
     ~frmSettings() override;
 
 protected:
@@ -58,7 +59,7 @@ private:
     void selectFileItem(const QString& path);
     static void setCaption(QLabel* label, const std::string& caption);
 
-    frmMain& owner_;
+    SettingsSounds& sounds_;
 
     QGroupBox* Frame1 = nullptr;
     std::array<QRadioButton*, 3> optAudio{};

@@ -1,20 +1,21 @@
 #include "settings/settingsstore.h"
 
-#include "settings/conffile.h"
-#include "settings/readings.h"
+#include "core/conffile.h"
+#include "core/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSettings>
 
-#include <sys/stat.h>
-
-#include <mutex>
+#include <optional>
+#include <string>
 
 namespace {
 
 constexpr const char* kOrganisation = "Lumitap";
+// Far beyond any settings file (a full one has a few hundred bytes), far below
+// what would hold up the program to read.
+constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 bool readConf(QIODevice& device, QSettings::SettingsMap& map)
 {
@@ -49,75 +50,9 @@ QSettings::Format confFormat()
     return format;
 }
 
-// The values of one settings file as last read. A read costs one stat while the
-// file stays as it is; it is read again once it is another file (every write
-// renames a new one into place) or has another size or times. QSettings
-// decides the same way when to read a file again, but costs ten times as much
-// per read, which a key press waits for.
-class FileValues
-{
-public:
-    QString value(const QString& path, const QString& key, const QString& defaultText)
-    {
-        const std::lock_guard lock(mutex_);
-        refresh(path);
-        return values_.value(key, defaultText);
-    }
-
-private:
-    struct Identity
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = -1;
-        timespec modified{}, changed{};
-        bool operator==(const Identity& o) const
-        {
-            return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-                   modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-                   changed.tv_nsec == o.changed.tv_nsec;
-        }
-    };
-
-    void refresh(const QString& path)
-    {
-        struct stat st
-        {
-        };
-        Identity now; // no file, or no regular file: no values
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
-            now = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-        if (path == path_ && now == identity_)
-            return;
-        values_.clear();
-        QFile file(path);
-        if (now.size >= 0 && file.open(QIODevice::ReadOnly)) {
-            QSettings::SettingsMap map;
-            readConf(file, map);
-            for (auto it = map.cbegin(); it != map.cend(); ++it)
-                values_.insert(it.key(), it.value().toString());
-        }
-        path_ = path; // never empty, so the first read always reads
-        identity_ = now;
-    }
-
-    std::mutex mutex_;
-    QString path_;
-    Identity identity_;
-    QHash<QString, QString> values_;
-};
-
 QString settingsPathFor(const QString& application)
 {
-    // QSettings settles the folder of the user's settings at its first use too.
-    static QHash<QString, QString> paths;
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    auto it = paths.find(application);
-    if (it == paths.end())
-        it = paths.insert(application,
-                          QSettings(confFormat(), QSettings::UserScope, kOrganisation, application).fileName());
-    return *it;
+    return QSettings(confFormat(), QSettings::UserScope, kOrganisation, application).fileName();
 }
 
 QString explainWriteFailure(const QString& path)
@@ -147,8 +82,20 @@ bool g_failureReported = false;
 
 QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText)
 {
-    static FileValues file;
-    return file.value(settingsPathFor(application), section + "/" + key, defaultText);
+    // Read as the file is now. QSettings keeps what it read and trusts the
+    // file's size and modification time to tell a change, which misses a
+    // rewrite of the same size within the same tick.
+    const auto bytes = readRegularFile(QFile::encodeName(settingsPathFor(application)).toStdString(), kMaxFileBytes);
+    if (!bytes)
+        return defaultText;
+    const std::string wantedGroup = section.toStdString(), wantedKey = key.toStdString();
+    std::optional<std::string> value;
+    // Of keys written twice the last counts, as when QSettings reads the file.
+    for (ConfEntry& e : parseConf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+        if (e.group == wantedGroup && e.key == wantedKey)
+            value = std::move(e.value);
+    }
+    return value ? QString::fromStdString(*value) : defaultText;
 }
 
 bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,
@@ -181,7 +128,7 @@ bool WriteSettings(const QString& application, const QString& section,
     return false;
 }
 
-QString readSetting(SettingKey key)
+QString readSettingText(SettingKey key)
 {
     return ReadSetting(kSettingsApplication, kSettingsSection, QString::fromUtf8(settingName(key)),
                        QString::fromUtf8(settingDefault(key)));
@@ -202,16 +149,12 @@ bool writeSettings(const std::vector<std::pair<SettingKey, QString>>& values)
 
 int32_t readIntegerOrDefault(SettingKey key)
 {
-    if (const auto value = integerReading(readSetting(key).toStdString()))
-        return *value;
-    return integerReading(settingDefault(key)).value_or(0);
+    return integerOrDefault(key, readSettingText(key).toStdString());
 }
 
 bool readTruthOrDefault(SettingKey key)
 {
-    if (const auto value = truthReading(readSetting(key).toStdString()))
-        return *value;
-    return truthReading(settingDefault(key)).value_or(false);
+    return truthOrDefault(key, readSettingText(key).toStdString());
 }
 
 QString settingsFilePath()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settingkeys.h"
+#include "core/settingkeys.h"
 
 #include <QString>
 
@@ -10,8 +10,7 @@
 #include <vector>
 
 // The per-user settings store: $XDG_CONFIG_HOME/Lumitap/<application>.conf, one
-// group per section. Every read asks the file (which costs a stat while it is
-// unchanged), and every write is on disk, replaced atomically, when it returns.
+// group per section. Every read asks the file, and every write is on disk, replaced atomically, when it returns.
 
 // The text stored under the key, or `defaultText` when the key is absent.
 QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText);
@@ -26,7 +25,7 @@ bool WriteSettings(const QString& application, const QString& section,
                    const std::vector<std::pair<QString, QString>>& values, QString* error = nullptr);
 
 // The same for the program's own keys, with the default from the key table.
-QString readSetting(SettingKey key);
+QString readSettingText(SettingKey key);
 bool writeSetting(SettingKey key, const QString& value);
 bool writeSettings(const std::vector<std::pair<SettingKey, QString>>& values);
 

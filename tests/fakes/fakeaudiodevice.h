@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audiodevice.h"
+#include "core/audiodevice.h"
 
 #include <cstdint>
 #include <string>

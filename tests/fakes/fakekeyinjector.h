@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/keyinjector.h"
+#include "core/keyinjector.h"
 
 #include <cstdint>
 #include <string>

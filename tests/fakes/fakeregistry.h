@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/registry.h"
+#include "core/registry.h"
 
 #include <algorithm>
 #include <map>

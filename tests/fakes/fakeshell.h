@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell.h"
+#include "core/shell.h"
 
 #include <set>
 #include <string>

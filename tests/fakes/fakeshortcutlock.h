@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shortcutlock.h"
+#include "core/shortcutlock.h"
 
 #include <functional>
 #include <vector>

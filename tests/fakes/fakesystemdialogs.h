@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/systemdialogs.h"
+#include "core/systemdialogs.h"
 
 #include <optional>
 #include <string>

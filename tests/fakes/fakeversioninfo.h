@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/versioninfo.h"
+#include "core/versioninfo.h"
 
 // Reports the platform id a test sets.
 class FakeVersionInfo : public platform::VersionInfo

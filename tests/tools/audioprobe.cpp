@@ -8,9 +8,9 @@
 // are), wait MS. The device starts opening at once, as Lumitap's does once its
 // window is drawn.
 
+#include "core/regularfile.h"
 #include "main_window/soundoutput.h"
-#include "platform/regularfile.h"
-#include "platform/sdlaudiodevice.h"
+#include "platform/audio/sdlaudiodevice.h"
 
 #include <QCoreApplication>
 
@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
         else if (command == "file")
             out.playWaveFile(QString::fromLocal8Bit(argument.c_str()));
         else if (command == "memory") {
-            auto bytes = platform::readRegularFile(argument, platform::SdlAudioDevice::kMaxFileBytes);
+            auto bytes = readRegularFile(argument, platform::SdlAudioDevice::kMaxFileBytes);
             if (!bytes) {
                 std::fprintf(stderr, "audioprobe: cannot read %s\n", argument.c_str());
                 return 2;

@@ -1,4 +1,4 @@
-#include "about/abouttext.h"
+#include "core/abouttext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "core/commondialog.h"
+#include "core/programerror.h"
 #include "fakes/fakesystemdialogs.h"
-#include "system/commondialog.h"
-#include "system/programerror.h"
 
 #include <gtest/gtest.h>
 

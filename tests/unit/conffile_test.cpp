@@ -1,4 +1,4 @@
-#include "settings/conffile.h"
+#include "core/conffile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
-#include "main_window/keyfeedback.h"
-#include "main_window/programwide.h"
+#include "core/keyfeedback.h"
+#include "core/programwide.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ public:
     bool pc = true;
     std::vector<std::string> log;
 
-    std::string readSetting(SettingKey key) override
+    std::string settingText(SettingKey key) override
     {
         const auto it = stored.find(key);
         return it != stored.end() ? it->second : std::string(settingDefault(key));
@@ -157,74 +156,6 @@ TEST(KeyFeedbackTest, EventsDuringTheReleaseHandlingAreDropped)
     EXPECT_EQ(window.log, (std::vector<std::string>{"color 65280", "color 255", "inject 18 down", "inject 18 up"}));
     EXPECT_EQ(keys.KeyIsDown, 0);
     EXPECT_EQ(keys.KeyUpBusy, 0);
-}
-
-// The early colour for each event is the one its handler then sets, and there
-// is none when the handler leaves the colour as it is.
-TEST(KeyFeedbackTest, EarlyColourAgreesWithTheHandlers)
-{
-    enum Kind
-    {
-        Press,
-        Release,
-        Tick
-    };
-    struct Step
-    {
-        Kind kind;
-        int16_t key;
-    };
-    const std::vector<std::vector<Step>> sequences = {
-        {{Press, 65}, {Press, 65}, {Release, 65}, {Release, 65}},                // held, released twice
-        {{Press, 65}, {Press, 66}, {Release, 66}, {Release, 65}, {Release, 66}}, // overlapping keys
-        {{Press, 19}, {Release, 19}, {Tick, 0}, {Press, 65}, {Release, 65}},     // Pause released early
-        {{Press, 19}, {Tick, 0}, {Release, 19}},                                 // Pause held past the tick
-        {{Press, 65}, {Release, 19}, {Release, 65}},                             // a stray Pause release
-        {{Press, 9}, {Release, 9}, {Tick, 0}, {Press, 91}, {Release, 91}},       // Tab, then Windows
-    };
-    for (size_t n = 0; n < sequences.size(); ++n) {
-        RecordingWindow window;
-        window.pc = false;
-        window.stored = {{SettingKey::HighColor, "16711680"}, {SettingKey::NormalColor, "65535"}};
-        KeyFeedback keys(window);
-        for (const Step& step : sequences[n]) {
-            std::optional<ColorValue> early;
-            window.log.clear();
-            if (step.kind == Press) {
-                early = keys.colourForPress();
-                keys.KeyDown(step.key, 0);
-            } else if (step.kind == Release) {
-                early = keys.colourForRelease(step.key == vk::Pause);
-                keys.KeyUp(step.key, 0);
-            } else {
-                keys.tmrWait_Timer();
-                continue;
-            }
-            std::optional<ColorValue> set;
-            for (const std::string& entry : window.log)
-                if (entry.rfind("color ", 0) == 0)
-                    set = std::stoi(entry.substr(6));
-            EXPECT_EQ(early, set) << "sequence " << n << ", key " << step.key;
-        }
-    }
-}
-
-// The early colour is the one last read; the handler reads the setting anew.
-TEST(KeyFeedbackTest, EarlyColourIsTheLastReadAndTheHandlerReadsAgain)
-{
-    RecordingWindow window;
-    window.pc = false;
-    KeyFeedback keys(window);
-    EXPECT_EQ(keys.colourForPress(), 65280);
-    window.stored[SettingKey::HighColor] = "16711680";
-    EXPECT_EQ(keys.colourForPress(), 65280);
-    keys.KeyDown(65, 0);
-    EXPECT_EQ(window.log, std::vector<std::string>{"color 16711680"});
-    keys.KeyUp(65, 0);
-    EXPECT_EQ(keys.colourForPress(), 16711680);
-    window.stored[SettingKey::HighColor] = "255";
-    keys.forgetColours();
-    EXPECT_EQ(keys.colourForPress(), 255);
 }
 
 TEST(ErrorKeyIntervalTest, HalfSecondsWithAFloor)

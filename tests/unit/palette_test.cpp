@@ -1,5 +1,5 @@
-#include "settings/palette.h"
-#include "settings/settingkeys.h"
+#include "core/palette.h"
+#include "core/settingkeys.h"
 
 #include <gtest/gtest.h>
 

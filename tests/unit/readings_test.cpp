@@ -1,4 +1,4 @@
-#include "settings/readings.h"
+#include "core/readings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/regularfile.h"
+#include "core/regularfile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,6 @@
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
-
-using platform::readRegularFile;
 
 namespace {
 

@@ -1,14 +1,10 @@
-#include "platform/riffimage.h"
+#include "core/riffimage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-using platform::readPcmWave;
-using platform::SampleFormat;
-using platform::walkRiffWave;
 
 namespace {
 
@@ -61,7 +57,7 @@ Bytes form(const std::vector<Bytes>& chunks, long formLength = -1)
     return b;
 }
 
-std::string ids(const platform::RiffForm& f)
+std::string ids(const RiffForm& f)
 {
     std::string s;
     for (const auto& c : f.chunks)

@@ -1,4 +1,4 @@
-#include "settings/settingsdialoglogic.h"
+#include "core/settingsdialoglogic.h"
 
 #include <gtest/gtest.h>
 

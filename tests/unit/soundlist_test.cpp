@@ -1,4 +1,4 @@
-#include "settings/soundlist.h"
+#include "core/soundlist.h"
 
 #include <gtest/gtest.h>
 

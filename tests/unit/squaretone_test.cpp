@@ -1,12 +1,10 @@
-#include "platform/defaultsound.h"
-#include "platform/squaretone.h"
+#include "core/defaultsound.h"
+#include "core/squaretone.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
-
-using platform::SquareTone;
 
 namespace {
 
@@ -72,7 +70,7 @@ TEST(SquareToneTest, MixesOntoWhatIsThere)
 
 TEST(DefaultSoundTest, TwoFallingNotes)
 {
-    const auto s = platform::makeDefaultSound(48000);
+    const auto s = makeDefaultSound(48000);
     ASSERT_EQ(s.size(), (130u + 190u) * 48);
     auto crossings = [&](size_t from, size_t to) {
         int n = 0;

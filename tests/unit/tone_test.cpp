@@ -1,4 +1,4 @@
-#include "main_window/tone.h"
+#include "core/tone.h"
 
 #include <gtest/gtest.h>
 

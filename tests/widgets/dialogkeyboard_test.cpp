@@ -1,10 +1,10 @@
 #include "about/frmabout.h"
+#include "core/programwide.h"
 #include "fakes/fakeaudiodevice.h"
 #include "fakes/fakeregistry.h"
+#include "fakes/fakesettingssounds.h"
 #include "fakes/fakeshell.h"
 #include "fakes/fakesystemdialogs.h"
-#include "main_window/frmmain.h"
-#include "main_window/programwide.h"
 #include "platform/services.h"
 #include "settings/colorbox.h"
 #include "settings/frmsettings.h"
@@ -26,7 +26,8 @@ class DialogKeyboardTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<frmMain> owner_;
+    std::unique_ptr<QWidget> owner_; // the window the dialogs open over
+    FakeSettingsSounds sounds_;
     std::unique_ptr<QDialog> dialog_;
     FakeAudioDevice* audio_ = nullptr;
     FakeShell* shell_ = nullptr;
@@ -39,7 +40,7 @@ private:
             const bool card = which.endsWith('1');
             WriteSetting("Lumitap", "Settings", "PCSpeaker", card ? "False" : "True");
             WriteSetting("Lumitap", "Settings", "SoundCard", card ? "True" : "False");
-            dialog_ = std::make_unique<frmSettings>(*owner_);
+            dialog_ = std::make_unique<frmSettings>(owner_.get(), sounds_);
         } else {
             dialog_ = std::make_unique<frmAbout>(owner_.get());
         }
@@ -106,7 +107,8 @@ private slots:
         auto shell = std::make_unique<FakeShell>();
         shell_ = shell.get();
         platform::services().shell = std::move(shell);
-        owner_ = std::make_unique<frmMain>();
+        owner_ = std::make_unique<QWidget>();
+        sounds_.played.clear();
         Platform = 2;
     }
     void cleanup()
@@ -164,8 +166,8 @@ private slots:
     void accessKeysOfButtonsPressThem()
     {
         QTest::keyClick(&open("settings:0"), 't', Qt::AltModifier);
-        QTRY_COMPARE(audio_->calls.size(), std::size_t(1));
-        QCOMPARE(audio_->calls.front().kind, FakeAudioDevice::Kind::Beep);
+        QTRY_COMPARE(sounds_.played.size(), std::size_t(1));
+        QCOMPARE(sounds_.played.front().substr(0, 5), std::string("NtSpk"));
 
         QTest::keyClick(&open("about"), 's', Qt::AltModifier);
         QTRY_COMPARE(shell_->messages.size() + shell_->startAttempts.size(), std::size_t(1));

@@ -1,11 +1,11 @@
 // The main window's answer to keys, driven through its key events with the
 // host services replaced by recording fakes.
 
+#include "core/programwide.h"
 #include "fakes/fakeservices.h"
 #include "isolatedmain.h"
 #include "main_window/frmmain.h"
-#include "main_window/programwide.h"
-#include "platform/resources.h"
+#include "platform/qt/resources.h"
 #include "settings/settingsstore.h"
 
 #include <QFile>

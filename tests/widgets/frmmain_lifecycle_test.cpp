@@ -1,11 +1,11 @@
 // The main window's start, context menu, settings and About items, and exit,
 // with the host services replaced by recording fakes.
 
+#include "core/programwide.h"
 #include "fakes/fakeservices.h"
 #include "isolatedmain.h"
 #include "main_window/frmmain.h"
-#include "main_window/programwide.h"
-#include "platform/resources.h"
+#include "platform/qt/resources.h"
 #include "settings/settingsstore.h"
 
 #include <QFile>
@@ -223,8 +223,8 @@ private slots:
         (item == "pc" ? w.mnuContextPC : w.mnuContextCard)->trigger();
 
         QCOMPARE(audioState(w), after);
-        QCOMPARE(readSetting(SettingKey::PCSpeaker), storedPC);
-        QCOMPARE(readSetting(SettingKey::SoundCard), storedCard);
+        QCOMPARE(readSettingText(SettingKey::PCSpeaker), storedPC);
+        QCOMPARE(readSettingText(SettingKey::SoundCard), storedCard);
 
         // Clicking the same item again switches it back.
         (item == "pc" ? w.mnuContextPC : w.mnuContextCard)->trigger();

@@ -1,17 +1,18 @@
+#include "core/conffile.h"
+#include "core/programwide.h"
+#include "core/settingsdialoglogic.h"
+#include "core/tone.h"
 #include "fakes/fakeservices.h"
+#include "fakes/fakesettingssounds.h"
 #include "fakes/fakesystemdialogs.h"
 #include "isolatedmain.h"
 #include "main_window/frmmain.h"
-#include "main_window/programwide.h"
-#include "main_window/tone.h"
-#include "main_window/twips.h"
-#include "platform/qtsystemdialogs.h"
+#include "platform/qt/qtsystemdialogs.h"
 #include "platform/services.h"
 #include "settings/colorbox.h"
-#include "settings/conffile.h"
 #include "settings/frmsettings.h"
-#include "settings/settingsdialoglogic.h"
 #include "settings/settingsstore.h"
+#include "system/twips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,14 +72,14 @@ class FrmSettingsTest : public QObject
 
 private:
     std::unique_ptr<FakeServices> fakes_;
-    FakeAudioDevice* audio_ = nullptr;
     FakeSystemDialogs* dialogs_ = nullptr;
-    std::unique_ptr<frmMain> owner_;
+    std::unique_ptr<QWidget> owner_; // the window the dialog opens over
+    FakeSettingsSounds sounds_;
     std::unique_ptr<frmSettings> dialog_;
 
     frmSettings& open()
     {
-        dialog_ = std::make_unique<frmSettings>(*owner_);
+        dialog_ = std::make_unique<frmSettings>(owner_.get(), sounds_);
         return *dialog_;
     }
     template <typename T> T* control(const char* name)
@@ -122,11 +123,11 @@ private slots:
     {
         QFile::remove(settingsFilePath());
         fakes_ = std::make_unique<FakeServices>();
-        audio_ = fakes_->audio;
         auto dialogs = std::make_unique<FakeSystemDialogs>();
         dialogs_ = dialogs.get();
         platform::services().dialogs = std::move(dialogs);
-        owner_ = std::make_unique<frmMain>();
+        owner_ = std::make_unique<QWidget>();
+        sounds_.played.clear();
         Platform = 2;
         SettingsSaved = false;
     }
@@ -145,11 +146,12 @@ private slots:
     void theSettingsItemShowsTheDialogModallyAndAppliesOk()
     {
         QFETCH(bool, ok);
-        owner_->Load();
-        owner_->show();
+        frmMain main;
+        main.Load();
+        main.show();
         // As the program runs it.
-        owner_->setSettingsDialog([this](QWidget*) {
-            frmSettings settings(*owner_);
+        main.setSettingsDialog([&main](QWidget*) {
+            frmSettings settings(&main, main.sounds());
             settings.exec();
         });
         fakes_->lock->calls.clear();
@@ -158,15 +160,15 @@ private slots:
             auto* dialog = qobject_cast<frmSettings*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             seen = true;
-            QCOMPARE(dialog->parentWidget(), owner_.get());
+            QCOMPARE(dialog->parentWidget(), &main);
             QVERIFY(dialog->isModal());
             dialog->findChild<ColorBox*>("chkNormalColor8")->click();
             dialog->findChild<QCheckBox*>("chkWinLock")->click();
             dialog->findChild<QPushButton*>(ok ? "cmdOK" : "cmdCancel")->click();
         });
-        owner_->mnuContextSettings_Click();
+        main.mnuContextSettings_Click();
         QVERIFY(seen);
-        QCOMPARE(owner_->palette().color(QPalette::Window), ok ? QColor(0, 0, 255) : QColor(255, 0, 0));
+        QCOMPARE(main.palette().color(QPalette::Window), ok ? QColor(0, 0, 255) : QColor(255, 0, 0));
         QCOMPARE(fakes_->lock->calls, ok ? std::vector<bool>{false} : std::vector<bool>{});
         QCOMPARE(SettingsSaved, ok);
     }
@@ -419,7 +421,8 @@ private slots:
         QCOMPARE(soundList()->count(), 9);
         QVERIFY(dialogs_->openRecords.empty());
         QTest::mouseClick(control<QPushButton>("cmdTest"), Qt::LeftButton);
-        QVERIFY(audio_->files().empty());
+        // No file: an empty selection is the sound before the first, which names none.
+        QCOMPARE(sounds_.played, std::vector<std::string>{"sound 100"});
         clickOK();
         QCOMPARE(storedSettings().at("Sound"), QString("100"));
     }
@@ -469,7 +472,7 @@ private slots:
         QCOMPARE(soundList()->currentIndex(), 9);
 
         QTest::mouseClick(control<QPushButton>("cmdTest"), Qt::LeftButton);
-        QCOMPARE(audio_->files(), std::vector<std::string>{second});
+        QCOMPARE(sounds_.played, std::vector<std::string>{"file " + second});
         clickOK();
         QCOMPARE(storedSettings().at("Sound"), QString::fromStdString(second));
     }
@@ -514,12 +517,14 @@ private slots:
     void testPlaysTheDialogsCurrentValues_data()
     {
         QTest::addColumn<int>("platform");
-        QTest::newRow("through the beep") << 2;
-        QTest::newRow("through the tone control") << 1;
+        QTest::addColumn<QString>("procedure");
+        QTest::newRow("through the beep") << 2 << "NtSpk";
+        QTest::newRow("through the tone control") << 1 << "PlaySpk";
     }
     void testPlaysTheDialogsCurrentValues()
     {
         QFETCH(int, platform);
+        QFETCH(QString, procedure);
         Platform = static_cast<int16_t>(platform);
         store({{"Frequency", "40"}, {"Duration", "3"}});
         const QByteArray before = fileBytes();
@@ -527,10 +532,7 @@ private slots:
         scrollBar("hscFreq")->setValue(60);
         scrollBar("hscDuration")->setValue(25);
         QTest::mouseClick(control<QPushButton>("cmdTest"), Qt::LeftButton);
-        const auto tone = toneForNote(60 + 100 * 25);
-        QVERIFY(tone.has_value());
-        const std::vector<FakeAudioDevice::Note> expected{{uint32_t(tone->hz), uint32_t(tone->ms)}};
-        QCOMPARE(audio_->notes(), expected);
+        QCOMPARE(sounds_.played, std::vector<std::string>{procedure.toStdString() + " 2560"});
         QTest::mouseClick(control<QPushButton>("cmdCancel"), Qt::LeftButton);
         QCOMPARE(fileBytes(), before);
         QVERIFY(!SettingsSaved);
@@ -542,15 +544,11 @@ private slots:
         open();
         QPushButton* test = control<QPushButton>("cmdTest");
         QTest::mouseClick(test, Qt::LeftButton);
-        QCOMPARE(audio_->files(), std::vector<std::string>{"/x/y.wav"});
+        QCOMPARE(sounds_.played, std::vector<std::string>{"file /x/y.wav"});
         // An embedded sound: the one the list shows, not the stored one.
         soundList()->setCurrentIndex(4);
         QTest::mouseClick(test, Qt::LeftButton);
-        QCOMPARE(audio_->images().size(), size_t(1));
-        QVERIFY(audio_->notes().empty());
-        const std::vector<uint8_t> ding = *audio_->images().back();
-        owner_->BeginPlaySound(105);
-        QCOMPARE(*audio_->images().back(), ding);
+        QCOMPARE(sounds_.played, (std::vector<std::string>{"file /x/y.wav", "sound 105"}));
     }
 
     void closingWithoutOkWritesNothing_data()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/audiodevice.h"
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+// Audio through SDL2's audio subsystem (PulseAudio, PipeWire or ALSA). SDL2
+// is loaded and the device opened on a thread of its own when open() is first
+// called (or the first sound asks for it), so the caller does not wait for it,
+// and the device stays open so that the first sound is as prompt as any later
+// one. A tone channel and a sound channel are mixed. Without SDL2 or any
+// usable device everything runs on in silence.
+class SdlAudioDevice : public AudioDevice
+{
+public:
+    // Samples per callback: 3 ms. A sound waits for the next callback and then
+    // behind one buffer in the sound server, so a press is heard within about
+    // 4 ms on average (5 ms buffers made that 8 ms, 10 ms buffers 15 ms). A
+    // whole number of milliseconds: SDL's disk driver, which the tests record
+    // through, keeps time in whole milliseconds per buffer.
+    static constexpr int kBufferFrames = 144;
+    // Wave files larger than this are not played (the default sound is heard).
+    static constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
+
+    SdlAudioDevice();
+    ~SdlAudioDevice() override;
+    SdlAudioDevice(const SdlAudioDevice&) = delete;
+    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+
+    // Without a device this returns at once.
+    void open() override;
+    void beep(uint32_t hz, uint32_t ms) override;
+    void playMemory(WaveImage image) override;
+    void playFile(const std::string& path) override;
+    void stop() override;
+
+private:
+    struct Engine;
+    std::shared_ptr<Engine> engine_;
+    std::once_flag opening_;
+};
+
+} // namespace platform

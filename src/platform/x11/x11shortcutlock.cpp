@@ -1,0 +1,108 @@
+#include "platform/x11/x11shortcutlock.h"
+
+#include "platform/x11/x11display.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <X11/Xlib.h>
+
+namespace platform {
+
+namespace {
+
+// Another client (a window manager dragging a window, say) may hold the
+// keyboard for a moment; the grab is tried again this often until it holds.
+constexpr int kRetryMs = 100;
+
+} // namespace
+
+X11ShortcutLock::X11ShortcutLock()
+{
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, &X11ShortcutLock::update);
+    // Watches the attached window, and the program's popup menus: they take
+    // the keyboard for themselves and give it back to nobody when they close,
+    // so the grab is taken again after each one.
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+X11ShortcutLock::~X11ShortcutLock()
+{
+    ungrab();
+}
+
+void X11ShortcutLock::attach(QWidget* window)
+{
+    ungrab();
+    window_ = window;
+    update();
+}
+
+void X11ShortcutLock::setScreenSaverRunning(bool on)
+{
+    on_ = on;
+    update();
+}
+
+bool X11ShortcutLock::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+        if (watched == window_) {
+            update();
+        } else if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+                   static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+            grabbed_ = false; // the popup's own grab ended ours
+            QTimer::singleShot(0, this, &X11ShortcutLock::update);
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool X11ShortcutLock::wanted() const
+{
+    return on_ && window_ && window_->isVisible() && window_->isActiveWindow() && !window_->isMinimized();
+}
+
+void X11ShortcutLock::update()
+{
+    if (wanted())
+        grab();
+    else
+        ungrab();
+    if (wanted() && !grabbed_)
+        retry_.start();
+    else
+        retry_.stop();
+}
+
+void X11ShortcutLock::grab()
+{
+    Display* display = x11Display();
+    if (grabbed_ || !display || !window_)
+        return;
+    // Owner events: keys for the program's own windows (its dialogs) still go to them.
+    grabbed_ = XGrabKeyboard(display, static_cast<Window>(window_->winId()), True, GrabModeAsync, GrabModeAsync,
+                             CurrentTime) == GrabSuccess;
+}
+
+void X11ShortcutLock::ungrab()
+{
+    Display* display = x11Display();
+    if (!grabbed_ || !display)
+        return;
+    XUngrabKeyboard(display, CurrentTime);
+    XFlush(display);
+    grabbed_ = false;
+}
+
+} // namespace platform

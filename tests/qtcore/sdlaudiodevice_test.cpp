@@ -1,0 +1,167 @@
+#include "platform/audio/deviceformat.h"
+#include "platform/audio/sdlaudiodevice.h"
+#include "platform/audio/sdllibrary.h"
+#include "platform/audio/wavefile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes wave(int channels, int rate, const std::vector<int16_t>& samples)
+{
+    auto put = [](Bytes& b, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    Bytes b{'R', 'I', 'F', 'F'};
+    put(b, static_cast<uint32_t>(36 + samples.size() * 2), 4);
+    for (char c : std::string("WAVEfmt "))
+        b.push_back(static_cast<uint8_t>(c));
+    put(b, 16, 4);
+    put(b, 1, 2);
+    put(b, static_cast<uint32_t>(channels), 2);
+    put(b, static_cast<uint32_t>(rate), 4);
+    put(b, static_cast<uint32_t>(rate * channels * 2), 4);
+    put(b, static_cast<uint32_t>(channels * 2), 2);
+    put(b, 16, 2);
+    for (char c : std::string("data"))
+        b.push_back(static_cast<uint8_t>(c));
+    put(b, static_cast<uint32_t>(samples.size() * 2), 4);
+    for (int16_t s : samples)
+        put(b, static_cast<uint16_t>(s), 2);
+    return b;
+}
+
+TEST(DecodeWaveFileTest, DecodesWhatSdlReadsAndRejectsTheRest)
+{
+    const Bytes stereo = wave(2, 44100, {100, -100, 200, -200, 300, -300});
+    const auto decoded = platform::decodeWaveFile(stereo);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->format.channels, 2);
+    EXPECT_EQ(decoded->format.rate, 44100);
+    EXPECT_EQ(decoded->format.sample, SampleFormat::S16);
+    EXPECT_EQ(decoded->samples.size(), 12u);
+
+    const std::string text = "just some text, no wave at all";
+    Bytes noSamples = wave(1, 8000, {});
+    for (const Bytes& b : {Bytes{}, Bytes(text.begin(), text.end()), Bytes(stereo.begin(), stereo.begin() + 30),
+                           Bytes(200, 0xFF), noSamples})
+        EXPECT_FALSE(platform::decodeWaveFile(b)) << b.size();
+}
+
+// The real device on SDL's disk driver, so that what it played can be read back.
+class SdlAudioDeviceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        capture = dir.filePath(QStringLiteral("capture.raw"));
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", QFile::encodeName(capture).constData(), 1);
+        // Writes as fast as it is asked, instead of in real time.
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+
+    std::vector<int16_t> captured() const
+    {
+        QFile f(capture);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        std::vector<int16_t> out(static_cast<size_t>(raw.size()) / 2);
+        std::memcpy(out.data(), raw.constData(), out.size() * 2);
+        return out;
+    }
+
+    // Waits until the device has written at least this much, with a deadline.
+    void waitForCapture(qint64 bytes) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (QFileInfo(capture).size() < bytes) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the device stopped writing";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    QTemporaryDir dir;
+    QString capture;
+};
+
+TEST_F(SdlAudioDeviceTest, AnImageReleasedByItsOwnerPlaysOnWhole)
+{
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < platform::kDeviceRate / 10; ++i)
+        ramp.push_back(static_cast<int16_t>(1000 + (i % 2000) * 7));
+    {
+        platform::SdlAudioDevice device;
+        device.beep(1000, 1); // waits until the device is open
+        // Images replaced, stopped and released while they play, many times over.
+        for (int i = 0; i < 40; ++i) {
+            auto image = std::make_shared<const Bytes>(wave(1, 22050, std::vector<int16_t>(2205, 5000)));
+            device.playMemory(image);
+            image.reset();
+            if (i % 3 == 0)
+                device.stop();
+            if (i % 5 == 0)
+                device.playFile("/nonexistent.wav");
+        }
+        device.stop();
+        auto image = std::make_shared<const Bytes>(wave(1, platform::kDeviceRate, ramp));
+        const auto before = QFileInfo(capture).size();
+        device.playMemory(image);
+        image.reset(); // the device's own reference is the last one
+        waitForCapture(before + 2 * static_cast<qint64>(ramp.size()) + 65536);
+    }
+    const auto played = captured();
+    const auto at = std::search(played.begin(), played.end(), ramp.begin(), ramp.begin() + 10);
+    ASSERT_NE(at, played.end());
+    ASSERT_GE(played.end() - at, static_cast<long>(ramp.size()));
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), at));
+    EXPECT_EQ(*(at + static_cast<long>(ramp.size())), 0) << "and nothing after it";
+}
+
+TEST_F(SdlAudioDeviceTest, WithoutADeviceNothingWaits)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    platform::SdlAudioDevice device;
+    const auto start = std::chrono::steady_clock::now();
+    device.beep(1308, 1019);
+    device.playMemory(std::make_shared<const Bytes>(wave(1, 8000, {1, 2, 3})));
+    device.playFile("/nonexistent.wav");
+    device.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1019));
+}
+
+TEST(SdlLibraryTest, LoadsOnceAndNamesWhatIsMissing)
+{
+    std::string error;
+    const platform::SdlLibrary* sdl = platform::loadSdl(&error);
+    ASSERT_NE(sdl, nullptr) << error;
+    EXPECT_EQ(platform::loadSdl(), sdl);
+    EXPECT_NE(sdl->SDL_LoadWAV_RW, nullptr);
+
+    platform::SdlLibrary other;
+    EXPECT_FALSE(platform::loadSdlFrom("libno-such-library.so.0", other, &error));
+    EXPECT_NE(error.find("libno-such-library.so.0"), std::string::npos) << error;
+    // A library that loads but is not SDL2.
+    EXPECT_FALSE(platform::loadSdlFrom("libm.so.6", other, &error));
+    EXPECT_EQ(error, "libm.so.6 has no SDL_GetError");
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "settings/settingsstore.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QThread>
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(settingsFilePath());
+        QDir().rmpath(settingsFilePath());
+        QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
+    }
+    void TearDown() override { setSettingsWriteFailureHandler(nullptr); }
+
+    static void writeFile(const QByteArray& text)
+    {
+        QFile f(settingsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    static QByteArray fileText()
+    {
+        QFile f(settingsFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(SettingsStoreTest, FileLivesUnderTheConfigHome)
+{
+    EXPECT_EQ(settingsFilePath(), QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) + "/Lumitap/Lumitap.conf");
+}
+
+TEST_F(SettingsStoreTest, AbsentKeyGivesTheCallersDefault)
+{
+    EXPECT_EQ(ReadSetting("Lumitap", "Settings", "Sound", "103"), "103");
+    EXPECT_EQ(readSettingText(SettingKey::HighColor), "65280");
+    EXPECT_EQ(readSettingText(SettingKey::PCSpeaker), "True");
+}
+
+TEST_F(SettingsStoreTest, AnyTextRoundTripsExactly)
+{
+    const QStringList values = {
+        "/home/me/My Sounds/a b.wav",
+        "/home/me/a,b.wav",
+        "a, b ,c",
+        "say \"hi\"",
+        "\"quoted\"",
+        "semi;colon",
+        "C:\\Sounds\\Ding.wav",
+        "Grüße/звук/音.wav",
+        "  padded  ",
+        "tab\there",
+        "two\nlines",
+        "",
+        "=",
+        "#hash",
+        "[x]",
+        "back\\",
+        "\\x41",
+    };
+    for (const QString& v : values) {
+        ASSERT_TRUE(WriteSetting("Lumitap", "Settings", "Sound", v)) << v.toStdString();
+        EXPECT_EQ(ReadSetting("Lumitap", "Settings", "Sound", "103"), v) << v.toStdString();
+    }
+}
+
+TEST_F(SettingsStoreTest, FileHoldsPlainTextUnderTheSettingsGroup)
+{
+    ASSERT_TRUE(writeSetting(SettingKey::Sound, "/home/me/a,b.wav"));
+    ASSERT_TRUE(writeSetting(SettingKey::NormalColor, "65535"));
+    EXPECT_EQ(fileText(), "[Settings]\nNormalColor=65535\nSound=/home/me/a,b.wav\n");
+}
+
+TEST_F(SettingsStoreTest, HandTypedValuesReadAsTyped)
+{
+    writeFile("[Settings]\r\nSound = /home/me/a,b.wav \r\nNormalColor=65535\n; a comment\nHighColor=\"16711680\"\n");
+    EXPECT_EQ(readSettingText(SettingKey::Sound), "/home/me/a,b.wav");
+    EXPECT_EQ(readIntegerOrDefault(SettingKey::NormalColor), 65535);
+    EXPECT_EQ(readIntegerOrDefault(SettingKey::HighColor), 16711680);
+}
+
+TEST_F(SettingsStoreTest, BrokenFilesGiveDefaults)
+{
+    const QByteArray junk[] = {
+        QByteArray("\0\xff\xfe garbage \x01\x02=\n[Settings\n=x\n", 27),
+        "NormalColor=65535\n", // no group
+        "[Settings]\nNormalColor=1e999999\nTabDuration=99999999999999\nPCSpeaker=maybe\n",
+        "[Settings]\nNormalColor=0\nNormalColor=65535\n", // duplicates: one of them wins
+    };
+    for (const QByteArray& text : junk) {
+        writeFile(text);
+        const int32_t normal = readIntegerOrDefault(SettingKey::NormalColor);
+        EXPECT_TRUE(normal == 255 || normal == 0 || normal == 65535);
+        EXPECT_EQ(readIntegerOrDefault(SettingKey::TabDuration), 1);
+        EXPECT_TRUE(readTruthOrDefault(SettingKey::PCSpeaker));
+    }
+}
+
+// Reads are answered from the file as last read while it stays the same file
+// with the same size and times; every other change must show.
+TEST_F(SettingsStoreTest, EveryReadSeesTheFileAsItIsNow)
+{
+    const QString path = settingsFilePath();
+    const auto highColor = [] { return readSettingText(SettingKey::HighColor); };
+    const auto pause = [] { QThread::msleep(20); }; // the file's times step in clock ticks
+
+    EXPECT_EQ(highColor(), "65280");
+    writeFile("[Settings]\nHighColor=111\n");
+    EXPECT_EQ(highColor(), "111");
+    pause();
+    writeFile("[Settings]\nHighColor=222\n"); // in place, same size
+    EXPECT_EQ(highColor(), "222");
+    {
+        QSaveFile replacement(path); // a new file renamed into place, as another instance saves
+        ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+        replacement.write("[Settings]\nHighColor=333\n");
+        ASSERT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(highColor(), "333");
+    ASSERT_TRUE(writeSetting(SettingKey::HighColor, "444"));
+    EXPECT_EQ(highColor(), "444");
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(highColor(), "65280");
+    ASSERT_TRUE(QDir().mkdir(path));
+    EXPECT_EQ(highColor(), "65280");
+    ASSERT_TRUE(QDir().rmdir(path));
+}
+
+TEST_F(SettingsStoreTest, SecondProcessSeesAWriteAtOnce)
+{
+    ASSERT_TRUE(writeSetting(SettingKey::Sound, "/tmp/x y,z.wav"));
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMITAP_PRINT_SETTING", "Sound");
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(other.readAllStandardOutput()), "/tmp/x y,z.wav");
+}
+
+TEST_F(SettingsStoreTest, FailedWriteIsReportedOnceAndChangesNothing)
+{
+    // The settings path is a folder: nothing can be written there.
+    QFile::remove(settingsFilePath());
+    ASSERT_TRUE(QDir().mkpath(settingsFilePath()));
+    QStringList told;
+    setSettingsWriteFailureHandler([&](const QString& message) { told << message; });
+    QString error;
+    EXPECT_FALSE(WriteSetting("Lumitap", "Settings", "Sound", "104", &error));
+    EXPECT_FALSE(writeSetting(SettingKey::Frequency, "40"));
+    EXPECT_TRUE(error.contains("is a folder")) << error.toStdString();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(readSettingText(SettingKey::Sound), "103");
+    QDir().rmdir(settingsFilePath());
+}
+
+TEST_F(SettingsStoreTest, ABatchStoresEveryValueOrNoneOfThem)
+{
+    ASSERT_TRUE(writeSetting(SettingKey::Frequency, "57"));
+    ASSERT_TRUE(writeSettings(
+        {{SettingKey::PCSpeaker, "False"}, {SettingKey::SoundCard, "True"}, {SettingKey::Sound, "/tmp/a.wav"}}));
+    EXPECT_EQ(fileText(), "[Settings]\nFrequency=57\nPCSpeaker=False\nSound=/tmp/a.wav\nSoundCard=True\n");
+
+    // The folder becomes a file: the next batch cannot be written, is reported once and leaves the old values.
+    const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+    const QString moved = folder + ".moved";
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList told;
+    setSettingsWriteFailureHandler([&](const QString& message) { told << message; });
+    EXPECT_FALSE(writeSettings({{SettingKey::PCSpeaker, "True"}, {SettingKey::SoundCard, "False"}}));
+    EXPECT_EQ(told.size(), 1);
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    EXPECT_EQ(readSettingText(SettingKey::PCSpeaker), "False");
+    EXPECT_EQ(readSettingText(SettingKey::SoundCard), "True");
+}
+
+} // namespace

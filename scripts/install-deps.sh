@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core
   libsdl2-dev libx11-dev libxtst-dev libpulse-dev
   libgtest-dev libgmock-dev
-  xvfb xdotool x11-utils x11-apps imagemagick
+  xvfb xdotool x11-utils x11-apps x11-xkb-utils imagemagick
   pulseaudio pulseaudio-utils sox
   desktop-file-utils appstream
   clang libclang-rt-14-dev

@@ -24,6 +24,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(LUMITAP_APP_ID));
 
     setSettingsWriteFailureHandler([](const QString& reason) {
+        std::fprintf(stderr, "Lumitap: the settings could not be saved. %s\n", qPrintable(reason));
         // Shown after the handler that wrote has finished.
         QMetaObject::invokeMethod(
             qApp,

@@ -117,11 +117,13 @@ std::vector<ConfEntry> parseConf(std::string_view text)
     std::vector<ConfEntry> entries;
     std::string group;
     while (!text.empty()) {
-        const size_t end = text.find('\n');
+        // Lines end in LF, CR LF or a lone CR: files from every system read alike.
+        const size_t end = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && next < text.size() && text[next] == '\n')
+            ++next;
+        text.remove_prefix(next);
         line = trimBlanks(line);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;

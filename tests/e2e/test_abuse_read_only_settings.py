@@ -16,14 +16,33 @@ class ReadOnlySettingsTest(unittest.TestCase):
         found = app.xdotool("search", "--onlyvisible", "--name", "^Lumitap$", check=False).split()
         return int(found[0]) if found else None
 
+    @staticmethod
+    def contents(path):
+        try:
+            with open(path, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
     def test_a_save_that_cannot_be_written_is_reported_and_loses_nothing(self):
         # Run as an ordinary user: root writes read-only files and folders regardless.
-        for what in ("file", "folder"):
+        for what in ("file", "folder", "config home"):
             with self.subTest(read_only=what), UnprivilegedLumitap(SETTINGS, start=False) as app:
                 folder = os.path.dirname(app.settings_path)
-                os.chmod(app.settings_path if what == "file" else folder, 0o444 if what == "file" else 0o555)
-                with open(app.settings_path, "rb") as f:
-                    before = f.read()
+                home = os.path.dirname(folder)
+                if what == "config home":
+                    # No settings yet, and their folder cannot be made.
+                    os.remove(app.settings_path)
+                    os.rmdir(folder)
+                    os.chmod(home, 0o555)
+                    cause = f"The folder {home} is read-only, so {folder} cannot be made."
+                elif what == "file":
+                    os.chmod(app.settings_path, 0o444)
+                    cause = f"{app.settings_path} is read-only."
+                else:
+                    os.chmod(folder, 0o555)
+                    cause = f"The folder {folder} is read-only."
+                before = self.contents(app.settings_path)
                 app.start()
                 app.wait_color(RED)
                 # The audio menu's item saves the audio choice at once.
@@ -33,9 +52,10 @@ class ReadOnlySettingsTest(unittest.TestCase):
                 box = wait_until(lambda: self.message_box(app), 10, "the message that the settings were not saved")
                 os.makedirs("/tmp/lumitap-shots", exist_ok=True)
                 app.screenshot(f"/tmp/lumitap-shots/settings-not-saved-{what}.png", box)
-                with open(app.settings_path, "rb") as f:
-                    self.assertEqual(f.read(), before)
-                self.assertEqual(sorted(os.listdir(folder)), ["Lumitap.conf"], "nothing left behind")
+                self.assertEqual(self.contents(app.settings_path), before)
+                self.assertEqual(sorted(os.listdir(home if what == "config home" else folder)),
+                                 [] if what == "config home" else ["Lumitap.conf"], "nothing left behind")
+                wait_until(lambda: cause in app.output(), 5, f"the cause on standard error: {cause}")
                 app.focus(box)
                 app.tap("Return")
                 wait_until(lambda: self.message_box(app) is None, 10, "the message to close")

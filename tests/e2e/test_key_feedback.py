@@ -1,10 +1,11 @@
 """The real program answers real key presses: colours on screen and tones in the capture."""
 
 import os
+import subprocess
 import time
 import unittest
 
-from harness import GREEN, RED, Lumitap, wait_until
+from harness import GREEN, RED, KeySpy, Lumitap, wait_until
 
 SHOTS = "/tmp/lumitap-shots"
 BLUE = (0, 0, 255)
@@ -117,6 +118,23 @@ class KeyFeedbackTest(unittest.TestCase):
             app.tap("a")
             tones = app.wait_tones(4)
             self.assertEqual(len(tones), 4, tones)
+
+    def test_the_echo_follows_a_keyboard_layout_changed_while_running(self):
+        # Without the lock, so that another client's shortcut grab gets the echo.
+        with Lumitap({"WinLock": "0", "PCSpeaker": "False"}) as app:
+            app.wait_color(RED)
+            app.tap("Alt_L")  # the echo once with the first layout
+            app.wait_color(RED)
+            # Left Alt and left Super trade their key codes.
+            subprocess.run(["setxkbmap", "-option", "altwin:swap_lalt_lwin"], env=app.env, check=True)
+            spy = KeySpy(app, "Alt_L", "Super_L")
+            app.focus()
+            app.press("Alt_R")
+            app.wait_color(GREEN)
+            app.release("Alt_R")
+            app.wait_color(RED)
+            spy.wait_for("release Alt_L")
+            self.assertEqual(spy.events(), ["press Alt_L", "release Alt_L"])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,12 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace {
 
 class SettingsStoreTest : public ::testing::Test
@@ -187,6 +193,112 @@ TEST_F(SettingsStoreTest, ABatchStoresEveryValueOrNoneOfThem)
     ASSERT_TRUE(QDir().rename(moved, folder));
     EXPECT_EQ(readSettingText(SettingKey::PCSpeaker), "False");
     EXPECT_EQ(readSettingText(SettingKey::SoundCard), "True");
+}
+
+// What stands at the settings path instead of a regular file: it is never
+// read blocking, never written, and a save names it.
+TEST_F(SettingsStoreTest, AnythingButARegularFileIsLeftAloneAndNamed)
+{
+    const QString path = settingsFilePath();
+    const QByteArray native = QFile::encodeName(path);
+    const QString aside = QFileInfo(path).absolutePath() + "/target";
+    const QByteArray asideNative = QFile::encodeName(aside);
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make; // false: cannot be made here
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(native.constData(), 0600) == 0; }, "is a FIFO, not a regular file"},
+        {"a link to a FIFO", [&] { return ::mkfifo(asideNative.constData(), 0600) == 0 && QFile::link(aside, path); },
+         "(a link to"},
+        {"a device like /dev/zero, made here",
+         [&] { return ::mknod(native.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+         "is a device, not a regular file"},
+        {"a link to such a device",
+         [&] {
+             return ::mknod(asideNative.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0 && QFile::link(aside, path);
+         },
+         "is a device"},
+        {"a folder", [&] { return QDir().mkdir(path); }, "is a folder"},
+        {"a file far larger than any settings file",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write("[Settings]\nHighColor=255\n") > 0 &&
+                    f.resize(200 * 1024 * 1024);
+         },
+         "far more than any settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make()) {
+            // Making device nodes needs root.
+            EXPECT_EQ(std::string(c.what).find("device") != std::string::npos, true) << "could not make it";
+        } else {
+            struct stat before
+            {
+            };
+            ASSERT_EQ(::lstat(native.constData(), &before), 0);
+            struct stat targetBefore
+            {
+            };
+            ::stat(native.constData(), &targetBefore);
+            EXPECT_EQ(readSettingText(SettingKey::HighColor), "65280");
+            QString error;
+            EXPECT_FALSE(WriteSetting("Lumitap", "Settings", "HighColor", "255", &error));
+            EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
+            struct stat after
+            {
+            };
+            ASSERT_EQ(::lstat(native.constData(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            struct stat targetAfter
+            {
+            };
+            ::stat(native.constData(), &targetAfter);
+            EXPECT_EQ(targetAfter.st_mode, targetBefore.st_mode);
+            EXPECT_EQ(targetAfter.st_ino, targetBefore.st_ino);
+            EXPECT_EQ(targetAfter.st_size, targetBefore.st_size);
+        }
+        QFile::remove(path);
+        QDir().rmdir(path);
+        QFile::remove(aside);
+    }
+}
+
+// Dotfile managers keep the settings file elsewhere and link to it.
+TEST_F(SettingsStoreTest, ALinkToARegularFileIsFollowedAndKept)
+{
+    const QString path = settingsFilePath();
+    const QString target = QFileInfo(path).absolutePath() + "/dotfiles.conf";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\nHighColor=255\n");
+    }
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_EQ(readSettingText(SettingKey::HighColor), "255");
+    ASSERT_TRUE(writeSetting(SettingKey::NormalColor, "65535"));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[Settings]\nHighColor=255\nNormalColor=65535\n");
+    QFile::remove(path);
+    QFile::remove(target);
+}
+
+TEST_F(SettingsStoreTest, EveryLineEndReadsAlikeAndASaveWritesPlainLines)
+{
+    for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+        SCOPED_TRACE(end.toHex().toStdString());
+        writeFile("[Settings]" + end + "NormalColor=16711680" + end + "HighColor=255" + end);
+        EXPECT_EQ(readIntegerOrDefault(SettingKey::NormalColor), 16711680);
+        EXPECT_EQ(readIntegerOrDefault(SettingKey::HighColor), 255);
+        ASSERT_TRUE(writeSetting(SettingKey::TabDuration, "2"));
+        EXPECT_EQ(fileText(), "[Settings]\nHighColor=255\nNormalColor=16711680\nTabDuration=2\n");
+    }
 }
 
 } // namespace

@@ -63,3 +63,15 @@ TEST(ConfFileTest, BrokenEscapesStayLiteral)
 }
 
 } // namespace
+
+TEST(ConfFileTest, EveryLineEndSeparatesLines)
+{
+    for (const std::string end : {"\n", "\r\n", "\r", "\n\r"}) {
+        const auto entries = parseConf("[Settings]" + end + "A=1" + end + end + "B=2");
+        ASSERT_EQ(entries.size(), 2u) << end.size();
+        EXPECT_EQ(entries[0].group, "Settings");
+        EXPECT_EQ(entries[0].value, "1");
+        EXPECT_EQ(entries[1].key, "B");
+        EXPECT_EQ(entries[1].value, "2");
+    }
+}

@@ -103,8 +103,9 @@ class AudioDeviceTest(unittest.TestCase):
         marker = self.path("marker.wav")
         with open(marker, "wb") as f:
             f.write(wav_bytes([0.6 * math.sin(2 * math.pi * 200 * i / 48000) for i in range(4800)], 48000, 16))
-        # The marker starts the moment NtSpk returns: had it returned early, the two would overlap.
-        samples, lines, _ = self.probe("ntspk", 10088, "memory", marker, "wait", 600)
+        # NtSpk holds its caller for the tone's length by the clock; the disk driver writes its buffers a little
+        # slower than real time, so the marker follows a while after, to be heard apart.
+        samples, lines, _ = self.probe("wait", 300, "ntspk", 10088, "wait", 300, "memory", marker, "wait", 600)
         segs = aa.segments(samples, min_gap_ms=0.5)
         self.assertEqual(len(segs), 2, self.describe(samples, min_gap_ms=0.5))
         tone, after = segs
@@ -112,18 +113,21 @@ class AudioDeviceTest(unittest.TestCase):
         self.assertEqual(aa.peak(samples, tone.start, tone.end), TONE_PEAK, "nothing mixed into the tone")
         self.assertGreaterEqual(after.start, tone.end)
         self.assertAlmostEqual(after.length_ms, 100, delta=1.0)
-        began, returned = map(float, lines[0].split()[:2])
-        self.assertGreaterEqual(returned - began, 1000, lines[0])
+        began, returned = map(float, lines[1].split()[:2])
+        # As long as the tone by the clock (the printed times are rounded to 0.1 ms), and no more.
+        self.assertGreaterEqual(returned - began, 1018.9, lines[1])
+        self.assertLess(returned - began, 1019 + 200, lines[1])
 
-    def test_a_slow_device_never_cuts_a_tone_short(self):
-        # 25 ms for every buffer of 10 ms or less: the device keeps taking samples, only slowly, like one on a
-        # busy machine.
-        samples, lines, _ = self.probe("ntspk", 10088, SDL_DISKAUDIODELAY="25")
+    def test_a_slow_device_never_cuts_a_tone_short_nor_holds_the_caller(self):
+        # 25 ms for every buffer of 3 ms: the device keeps taking samples, only slowly, like one on a busy
+        # machine. Note 1088: 1308 Hz for 119 ms, which takes this device about a second.
+        samples, lines, _ = self.probe("wait", 300, "ntspk", 1088, "wait", 2500, SDL_DISKAUDIODELAY="25")
         segs = aa.segments(samples)
         self.assertEqual(len(segs), 1, self.describe(samples))
-        self.assertTone(samples, segs[0], 1308, 1019)
-        began, returned = map(float, lines[0].split()[:2])
-        self.assertGreater(returned - began, 2000, "waited for the slow device")
+        self.assertTone(samples, segs[0], 1308, 119)
+        began, returned = map(float, lines[1].split()[:2])
+        self.assertGreaterEqual(returned - began, 118.9, lines[1])
+        self.assertLess(returned - began, 119 + 200, "the caller does not wait for the slow device")
 
     def test_memory_images_play_sample_for_sample(self):
         for rate, bits in [(48000, 16), (44100, 16), (22050, 8), (8000, 8)]:
@@ -244,8 +248,12 @@ class AudioDeviceTest(unittest.TestCase):
                                    "playspk", 288, "stop", driver="no-such-driver")
         self.assertEqual(len(lines), 6)
         self.assertEqual(err.count("no audio device"), 1, err)
+        # A tone nobody can hear still lasts its length by the clock; everything else returns at once.
         began, returned = map(float, lines[0].split()[:2])
-        self.assertLess(returned - began, 1019, "a tone nobody can hear is not waited for")
+        self.assertGreaterEqual(returned - began, 1018.9, lines[0])
+        self.assertLess(returned - began, 1019 + 200, lines[0])
+        others = [float(b) - float(a) for a, b in (line.split()[:2] for line in lines[1:3] + lines[5:])]
+        self.assertLess(max(others), 200, lines)
 
 
 if __name__ == "__main__":

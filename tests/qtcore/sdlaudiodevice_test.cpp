@@ -110,7 +110,7 @@ TEST_F(SdlAudioDeviceTest, AnImageReleasedByItsOwnerPlaysOnWhole)
         ramp.push_back(static_cast<int16_t>(1000 + (i % 2000) * 7));
     {
         platform::SdlAudioDevice device;
-        device.beep(1000, 1); // waits until the device is open
+        device.open();
         // Images replaced, stopped and released while they play, many times over.
         for (int i = 0; i < 40; ++i) {
             auto image = std::make_shared<const Bytes>(wave(1, 22050, std::vector<int16_t>(2205, 5000)));
@@ -136,16 +136,21 @@ TEST_F(SdlAudioDeviceTest, AnImageReleasedByItsOwnerPlaysOnWhole)
     EXPECT_EQ(*(at + static_cast<long>(ramp.size())), 0) << "and nothing after it";
 }
 
-TEST_F(SdlAudioDeviceTest, WithoutADeviceNothingWaits)
+TEST_F(SdlAudioDeviceTest, WithoutADeviceATimesTonesByTheClockAndNothingElseWaits)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     platform::SdlAudioDevice device;
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    // A tone nobody hears still lasts its length, so that keys are shown as they would be with sound.
+    const auto start = Clock::now();
     device.beep(1308, 1019);
+    const auto toneEnded = Clock::now();
+    EXPECT_GE(toneEnded - start, std::chrono::milliseconds(1019));
+    EXPECT_LT(toneEnded - start, std::chrono::milliseconds(1019 + 500));
     device.playMemory(std::make_shared<const Bytes>(wave(1, 8000, {1, 2, 3})));
     device.playFile("/nonexistent.wav");
     device.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1019));
+    EXPECT_LT(Clock::now() - toneEnded, std::chrono::milliseconds(500));
 }
 
 TEST(SdlLibraryTest, LoadsOnceAndNamesWhatIsMissing)

@@ -3,6 +3,7 @@
 #include "core/defaultsound.h"
 #include "core/regularfile.h"
 #include "core/riffimage.h"
+#include "core/soundtiming.h"
 #include "core/squaretone.h"
 #include "platform/audio/deviceformat.h"
 #include "platform/audio/sdllibrary.h"
@@ -13,10 +14,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <span>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <variant>
 
 namespace platform {
 
@@ -24,11 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A tone waits this long for a device that is still opening, and gives up on
-// a device that has taken no samples for kStallWait. A slow device that keeps
-// taking samples is waited for: the tone is never cut short.
-constexpr auto kOpenWait = 2s;
-constexpr auto kStallWait = 500ms;
+// How often the audio thread looks whether the device is still there.
+constexpr auto kWatchInterval = 100ms;
+// How long the program's end waits for the audio thread to close the device:
+// a frozen sound server would hold it for ever.
+constexpr auto kCloseWait = 2s;
 // A sound server may drop the first milliseconds of a new stream: the first
 // tone waits until this many buffers have gone out.
 constexpr uint64_t kWarmupBuffers = 3;
@@ -126,136 +130,352 @@ std::unique_ptr<Sound> defaultSound()
     return Sound::make({SampleFormat::S16, kDeviceChannels, kDeviceRate}, bytes, samples);
 }
 
+// What the size limit is called in messages.
+std::string sizeLimitText()
+{
+    return std::to_string(SdlAudioDevice::kMaxFileBytes / (1024 * 1024)) + " MiB";
+}
+
+// A file as it was when it was read: while all of this stays the same, so
+// does what it decodes to.
+struct FileIdentity
+{
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static std::optional<FileIdentity> of(const std::string& path, struct stat& st)
+    {
+        if (path.empty() || ::stat(path.c_str(), &st) != 0)
+            return std::nullopt;
+        return FileIdentity{path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+
+    bool operator==(const FileIdentity& o) const
+    {
+        auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return path == o.path && device == o.device && inode == o.inode && size == o.size &&
+               same(modified, o.modified) && same(changed, o.changed);
+    }
+};
+
 } // namespace
 
-// Everything the audio thread shares with the caller's thread, guarded by one
-// mutex. The opening thread holds a reference too, so that a device still
-// opening when the program ends never outlives what it calls back into.
+// Everything the audio thread, the device's own thread and the caller share,
+// guarded by one mutex that no one holds across an SDL call that can block.
+// The audio thread holds a reference, so that a device it still works on when
+// the program ends never outlives what it calls back into.
 struct SdlAudioDevice::Engine
 {
     enum class State
     {
-        Opening,
+        Opening, // the first time, not yet known whether a device exists
         Open,
-        Failed,
-        Closed
+        Away,  // there is none now; the audio thread tries again
+        Closed // the program is ending
     };
 
-    void open();
+    // A sound-card sound for the audio thread to read or decode.
+    struct Request
+    {
+        std::variant<WaveImage, std::string> what;
+        AudioClock::time_point asked;
+        uint64_t generation;
+    };
+
+    // The audio thread's work: it alone opens, watches and closes the device
+    // and reads and decodes sounds, so nothing that can block runs on the caller's thread.
+    void run();
+    bool openDevice(const SdlLibrary& library, std::string& reason);
+    void closeDevice(const SdlLibrary& library);
+    // Looks whether the device went away or stopped taking samples; false once it went away.
+    bool watch(const SdlLibrary& library);
+    void serve(const Request& request);
+    std::unique_ptr<Sound> soundOfFile(const std::string& path);
+    // Stops the audio thread, waiting a short while for it to close the device.
     void close();
-    SDL_AudioDeviceID openDevice(const SdlLibrary& library);
-    // The opening thread's work.
-    void runOpener();
+
+    // On the device's own thread.
     void fill(int16_t* out, size_t count);
-    // Puts sound in place of the one playing and hands the old one back, to be
-    // released by the caller outside the lock.
-    std::unique_ptr<Sound> replace(std::unique_ptr<Sound> sound);
-    // No device could be opened: nothing is worth reading or decoding.
-    bool silent();
 
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable wake;     // the audio thread has work
+    std::condition_variable finished; // the audio thread has ended
     State state = State::Opening;
-    SDL_AudioDeviceID device = 0;
+    bool done = false;
+    std::optional<Request> request;
+    uint64_t generation = 0; // of the last play or stop: an older request is void
+    ToneQueue tones;
     SquareTone tone;
-    uint64_t tonesAsked = 0;
-    uint64_t tonesPlayed = 0;
     uint64_t buffersFilled = 0;
     std::unique_ptr<Sound> sound;
+    AudioClock::time_point soundReady{};
+    bool soundStarted = false;
     bool soundEnded = false;
-    std::thread opener;
+    std::thread thread;
+
+    // The audio thread's own.
+    SDL_AudioDeviceID device = 0;
+    StallWatch stall;
+    struct DecodedFile
+    {
+        FileIdentity identity;
+        std::shared_ptr<const DecodedWave> wave; // null: refused
+    };
+    std::optional<DecodedFile> lastFile;
 };
 
-void SdlAudioDevice::Engine::runOpener()
+void SdlAudioDevice::Engine::run()
 {
     pthread_setname_np(pthread_self(), "lumitap-audio");
-    open();
-    // SDL keeps per-thread state (its error text) that only its own threads release.
-    if (const SdlLibrary* library = loadSdl())
-        library->SDL_TLSCleanup();
-}
-
-void SdlAudioDevice::Engine::open()
-{
     std::string reason;
     const SdlLibrary* library = loadSdl(&reason);
-    SDL_AudioDeviceID opened = 0;
     if (library) {
         library->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         library->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumitap");
-        opened = openDevice(*library);
-        if (!opened)
-            reason = library->SDL_GetError();
+        if (!openDevice(*library, reason))
+            std::fprintf(stderr, "Lumitap: no audio device (%s); running without sound.\n", reason.c_str());
     } else {
-        reason = "SDL2 cannot be loaded: " + reason;
+        std::fprintf(stderr, "Lumitap: no audio device (SDL2 cannot be loaded: %s); running without sound.\n",
+                     reason.c_str());
+        std::lock_guard lock(mutex);
+        if (state != State::Closed)
+            state = State::Away;
     }
-    if (!opened)
-        std::fprintf(stderr, "Lumitap: no audio device (%s); running without sound.\n", reason.c_str());
 
+    unsigned attempt = 0;
+    auto nextTry = AudioClock::now();
     std::unique_lock lock(mutex);
-    if (state == State::Closed) { // the program ended while this thread was opening
+    while (state != State::Closed) {
+        wake.wait_for(lock, kWatchInterval, [&] { return state == State::Closed || request; });
+        if (state == State::Closed)
+            break;
+        std::optional<Request> next = std::move(request);
+        request.reset();
         lock.unlock();
-        if (opened) {
-            library->SDL_CloseAudioDevice(opened);
-            library->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+
+        if (next)
+            serve(*next);
+        if (library && device && !watch(*library)) {
+            std::fprintf(stderr, "Lumitap: the audio device went away; opening it again in the background.\n");
+            closeDevice(*library);
+            attempt = 0;
+            nextTry = AudioClock::now();
         }
-        return;
+        // A device that could not be opened, or went away, is looked for again: the sound comes back by itself.
+        if (library && !device && AudioClock::now() >= nextTry) {
+            if (openDevice(*library, reason)) {
+                std::fprintf(stderr, "Lumitap: audio device open again; sound is back.\n");
+            } else {
+                nextTry = AudioClock::now() + reopenDelay(++attempt);
+            }
+        }
+        lock.lock();
     }
-    state = opened ? State::Open : State::Failed;
-    device = opened;
-    changed.notify_all();
     lock.unlock();
-    if (opened)
-        library->SDL_PauseAudioDevice(opened, 0);
+    if (library) {
+        if (device)
+            closeDevice(*library);
+        // SDL keeps per-thread state (its error text) that only its own threads release.
+        library->SDL_TLSCleanup();
+    }
+    lock.lock();
+    done = true;
+    finished.notify_all();
 }
 
-SDL_AudioDeviceID SdlAudioDevice::Engine::openDevice(const SdlLibrary& library)
+bool SdlAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& reason)
 {
-    if (library.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return 0;
-    SDL_AudioSpec want{};
-    want.freq = kDeviceRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = kDeviceChannels;
-    want.samples = kBufferFrames;
-    want.callback = [](void* engine, Uint8* out, int len) {
-        static_cast<Engine*>(engine)->fill(reinterpret_cast<int16_t*>(out), static_cast<size_t>(len) / sizeof(int16_t));
+    SDL_AudioDeviceID opened = 0;
+    if (library.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = kDeviceRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = kDeviceChannels;
+        want.samples = kBufferFrames;
+        want.callback = [](void* engine, Uint8* out, int len) {
+            static_cast<Engine*>(engine)->fill(reinterpret_cast<int16_t*>(out),
+                                               static_cast<size_t>(len) / sizeof(int16_t));
+        };
+        want.userdata = this;
+        // No changes allowed: SDL converts this format to whatever the output wants.
+        opened = library.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (!opened) {
+            reason = library.SDL_GetError();
+            library.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    } else {
+        reason = library.SDL_GetError();
+    }
+
+    std::unique_lock lock(mutex);
+    if (state != State::Closed)
+        state = opened ? State::Open : State::Away;
+    buffersFilled = 0;
+    lock.unlock();
+    device = opened;
+    stall.reset();
+    if (opened)
+        library.SDL_PauseAudioDevice(opened, 0);
+    return opened != 0;
+}
+
+void SdlAudioDevice::Engine::closeDevice(const SdlLibrary& library)
+{
+    std::unique_ptr<Sound> old;
+    {
+        std::lock_guard lock(mutex);
+        if (state != State::Closed)
+            state = State::Away;
+        // What was asked for the device that went away is not kept for the next one.
+        tones.clear();
+        tone = SquareTone();
+        old = std::move(sound);
+    }
+    library.SDL_CloseAudioDevice(device); // waits for the device's thread to end
+    library.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device = 0;
+}
+
+bool SdlAudioDevice::Engine::watch(const SdlLibrary& library)
+{
+    // SDL marks a device whose server or hardware went away as stopped.
+    if (library.SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED)
+        return false;
+    uint64_t buffers = 0;
+    {
+        std::lock_guard lock(mutex);
+        buffers = buffersFilled;
+    }
+    // A new stream may wait a second before it takes its second buffer; only a running device can stall.
+    if (buffers < kWarmupBuffers)
+        return true;
+    switch (stall.observe(buffers, AudioClock::now())) {
+    case StallWatch::Change::Stalled:
+        std::fprintf(stderr, "Lumitap: the audio device takes no more sound (is the sound server frozen?); "
+                             "sound comes back when it does.\n");
+        break;
+    case StallWatch::Change::Resumed:
+        std::fprintf(stderr, "Lumitap: the audio device takes sound again.\n");
+        break;
+    case StallWatch::Change::None:
+        break;
+    }
+    return true;
+}
+
+void SdlAudioDevice::Engine::serve(const Request& request)
+{
+    // Held up too long (by a device that was slow to open): the moment for this sound has passed.
+    if (!startsInTime(request.asked, AudioClock::now()))
+        return;
+    {
+        std::lock_guard lock(mutex);
+        if (state != State::Open || request.generation != generation)
+            return;
+    }
+    std::unique_ptr<Sound> next;
+    if (const auto* image = std::get_if<WaveImage>(&request.what)) {
+        if (*image) {
+            if (const auto pcm = readPcmWave(**image))
+                next = Sound::make(pcm->format, pcm->samples, *image);
+        }
+    } else {
+        next = soundOfFile(std::get<std::string>(request.what));
+    }
+    {
+        std::lock_guard lock(mutex);
+        // Asked for again or stopped meanwhile: this one is not heard.
+        if (request.generation != generation)
+            return; // next is released outside the lock
+        // An image that cannot be played still cuts off the sound before it.
+        sound.swap(next);
+        soundReady = AudioClock::now();
+        soundStarted = false;
+        soundEnded = false;
+    }
+}
+
+std::unique_ptr<Sound> SdlAudioDevice::Engine::soundOfFile(const std::string& path)
+{
+    struct stat st
+    {
     };
-    want.userdata = this;
-    // No changes allowed: SDL converts this format to whatever the output wants.
-    const SDL_AudioDeviceID opened = library.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (!opened)
-        library.SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return opened;
+    const auto identity = FileIdentity::of(path, st);
+    if (!identity || !lastFile || !(lastFile->identity == *identity)) {
+        std::shared_ptr<const DecodedWave> wave;
+        const char* refusal = nullptr;
+        std::string why;
+        if (!identity) {
+            refusal = "cannot be found";
+        } else if (!S_ISREG(st.st_mode)) {
+            refusal = "is not a regular file";
+        } else if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+            why = "is larger than " + sizeLimitText() + ", the limit for sound files";
+        } else if (const auto bytes = readRegularFile(path, kMaxFileBytes); !bytes) {
+            refusal = "cannot be read";
+        } else if (auto decoded = decodeWaveFile(*bytes)) {
+            wave = std::make_shared<const DecodedWave>(std::move(*decoded));
+        } else {
+            refusal = "is not a wave file that can be played";
+        }
+        if (refusal)
+            why = refusal;
+        // Said once for each file: a key held down asks for it over and over.
+        if (!why.empty() && !(lastFile && identity && lastFile->identity == *identity))
+            std::fprintf(stderr, "Lumitap: the sound file %s %s; playing the default sound.\n", path.c_str(),
+                         why.c_str());
+        if (identity)
+            lastFile = DecodedFile{*identity, wave};
+        else
+            lastFile.reset();
+        if (!wave)
+            return defaultSound();
+        return Sound::make(wave->format, wave->samples, wave);
+    }
+    if (!lastFile->wave)
+        return defaultSound();
+    return Sound::make(lastFile->wave->format, lastFile->wave->samples, lastFile->wave);
 }
 
 void SdlAudioDevice::Engine::close()
 {
     std::unique_lock lock(mutex);
-    if (state == State::Opening) {
-        state = State::Closed;
-        lock.unlock();
-        if (opener.joinable())
-            opener.detach(); // it closes what it opens itself
-        return;
-    }
     state = State::Closed;
-    lock.unlock();
-    if (opener.joinable())
-        opener.join();
-    if (device) { // opened, so SDL2 is loaded
-        const SdlLibrary& library = *loadSdl();
-        library.SDL_CloseAudioDevice(device); // waits for the callback to return
-        library.SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        device = 0;
+    request.reset();
+    wake.notify_all();
+    if (!thread.joinable())
+        return;
+    if (finished.wait_for(lock, kCloseWait, [&] { return done; })) {
+        lock.unlock();
+        thread.join();
+    } else {
+        thread.detach(); // it holds the engine, and closes the device once the server answers
     }
-    sound.reset();
 }
 
 void SdlAudioDevice::Engine::fill(int16_t* out, size_t count)
 {
     int32_t mix[kBufferFrames];
+    const auto now = AudioClock::now();
     std::lock_guard lock(mutex);
+    if (state != State::Open) {
+        std::fill_n(out, count, int16_t{0});
+        return;
+    }
+    ++buffersFilled;
+    // A sound server may drop the first milliseconds of a new stream.
+    if (buffersFilled > kWarmupBuffers && tone.done()) {
+        if (const auto next = tones.next(now))
+            tone = SquareTone(next->hz, next->ms, kDeviceRate);
+    }
+    if (sound && !soundStarted && !soundEnded) {
+        soundStarted = startsInTime(soundReady, now);
+        soundEnded = !soundStarted;
+    }
     while (count > 0) {
         const size_t n = std::min(count, std::size(mix));
         std::fill_n(mix, n, 0);
@@ -268,26 +488,6 @@ void SdlAudioDevice::Engine::fill(int16_t* out, size_t count)
         out += n;
         count -= n;
     }
-    if (++buffersFilled == kWarmupBuffers)
-        changed.notify_all();
-    if (tone.done() && tonesPlayed != tonesAsked) {
-        tonesPlayed = tonesAsked;
-        changed.notify_all();
-    }
-}
-
-std::unique_ptr<Sound> SdlAudioDevice::Engine::replace(std::unique_ptr<Sound> next)
-{
-    std::lock_guard lock(mutex);
-    sound.swap(next);
-    soundEnded = false;
-    return next;
-}
-
-bool SdlAudioDevice::Engine::silent()
-{
-    std::lock_guard lock(mutex);
-    return state == State::Failed;
 }
 
 SdlAudioDevice::SdlAudioDevice() : engine_(std::make_shared<Engine>()) {}
@@ -296,10 +496,12 @@ void SdlAudioDevice::open()
 {
     std::call_once(opening_, [this] {
         try {
-            // The thread holds the engine too: a device still opening when the program ends outlives this object.
-            engine_->opener = std::thread([engine = engine_] { engine->runOpener(); });
-        } catch (const std::system_error&) {
-            engine_->open();
+            // The thread holds the engine too: a device it still works on when the program ends outlives this object.
+            engine_->thread = std::thread([engine = engine_] { engine->run(); });
+        } catch (const std::system_error& e) {
+            std::fprintf(stderr, "Lumitap: no audio device (%s); running without sound.\n", e.what());
+            std::lock_guard lock(engine_->mutex);
+            engine_->state = Engine::State::Away;
         }
     });
 }
@@ -314,66 +516,52 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
     if (hz == 0 || ms == 0)
         return;
     open();
-    Engine& e = *engine_;
-    std::unique_lock lock(e.mutex);
-    // A device still opening is waited for, so that the first tone after start sounds whole.
-    e.changed.wait_for(lock, kOpenWait, [&] {
-        return e.state == Engine::State::Open ? e.buffersFilled >= kWarmupBuffers : e.state != Engine::State::Opening;
-    });
-    if (e.state != Engine::State::Open)
-        return;
-    e.tone = SquareTone(hz, ms, kDeviceRate);
-    const uint64_t asked = ++e.tonesAsked;
-    const auto length = std::chrono::milliseconds(ms);
-    const auto started = std::chrono::steady_clock::now();
-    for (uint64_t filled = e.buffersFilled; e.tonesPlayed < asked; filled = e.buffersFilled) {
-        e.changed.wait_for(lock, kStallWait, [&] { return e.tonesPlayed >= asked; });
-        if (e.tonesPlayed < asked && e.buffersFilled == filled) {
-            e.tone = SquareTone(); // a stalled device: never hold the caller longer
-            break;
-        }
+    const auto asked = AudioClock::now();
+    {
+        Engine& e = *engine_;
+        std::lock_guard lock(e.mutex);
+        if (e.state == Engine::State::Open || e.state == Engine::State::Opening)
+            e.tones.push({hz, ms, asked});
     }
-    lock.unlock();
-    // A sound server may take the samples ahead of time; the tone still lasts its length.
-    std::this_thread::sleep_until(started + length);
+    // The tone lasts its length by the clock, whatever the device does with it: opening, stalled or gone.
+    std::this_thread::sleep_until(asked + std::chrono::milliseconds(ms));
+}
+
+void SdlAudioDevice::ask(std::variant<WaveImage, std::string> what)
+{
+    open();
+    Engine& e = *engine_;
+    std::lock_guard lock(e.mutex);
+    if (e.state == Engine::State::Away || e.state == Engine::State::Closed)
+        return; // nothing to hear it: not worth reading or decoding
+    e.request = Engine::Request{std::move(what), AudioClock::now(), ++e.generation};
+    e.wake.notify_one();
 }
 
 void SdlAudioDevice::playMemory(WaveImage image)
 {
-    open();
-    if (engine_->silent())
-        return;
-    std::unique_ptr<Sound> sound;
-    if (image) {
-        if (const auto pcm = readPcmWave(*image))
-            sound = Sound::make(pcm->format, pcm->samples, image);
-    }
-    // An image that cannot be played still cuts off the sound before it.
-    engine_->replace(std::move(sound));
+    ask(std::move(image));
 }
 
 void SdlAudioDevice::playFile(const std::string& path)
 {
-    open();
-    if (engine_->silent())
-        return;
-    std::unique_ptr<Sound> sound;
-    if (const auto bytes = readRegularFile(path, kMaxFileBytes)) {
-        if (auto wave = decodeWaveFile(*bytes)) {
-            const auto owned = std::make_shared<const DecodedWave>(std::move(*wave));
-            sound = Sound::make(owned->format, owned->samples, owned);
-        }
-    }
-    if (!sound)
-        sound = defaultSound();
-    engine_->replace(std::move(sound));
+    ask(path);
 }
 
 void SdlAudioDevice::stop()
 {
-    std::unique_ptr<Sound> old = engine_->replace(nullptr); // released after the lock
-    std::lock_guard lock(engine_->mutex);
-    engine_->tone = SquareTone();
+    std::unique_ptr<Sound> old; // released after the lock
+    std::optional<Engine::Request> asked;
+    {
+        Engine& e = *engine_;
+        std::lock_guard lock(e.mutex);
+        ++e.generation;
+        asked = std::move(e.request);
+        e.request.reset();
+        old = std::move(e.sound);
+        e.tone = SquareTone();
+        e.tones.clear();
+    }
 }
 
 } // namespace platform

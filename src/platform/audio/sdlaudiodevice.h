@@ -4,14 +4,19 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <variant>
 
 namespace platform {
 
 // Audio through SDL2's audio subsystem (PulseAudio, PipeWire or ALSA). SDL2
 // is loaded and the device opened on a thread of its own when open() is first
-// called (or the first sound asks for it), so the caller does not wait for it,
-// and the device stays open so that the first sound is as prompt as any later
-// one. A tone channel and a sound channel are mixed. Without SDL2 or any
+// called (or the first sound asks for it), and the device stays open so that
+// the first sound is as prompt as any later one. That thread also reads and
+// decodes every sound, and opens the default device again when the one in use
+// goes away (a sound server restarted), so the caller never waits on the
+// device or on a file: a tone holds it for exactly its length, a sound not at
+// all. A tone channel and a sound channel are mixed. Without SDL2 or any
 // usable device everything runs on in silence.
 class SdlAudioDevice : public AudioDevice
 {
@@ -22,7 +27,9 @@ public:
     // whole number of milliseconds: SDL's disk driver, which the tests record
     // through, keeps time in whole milliseconds per buffer.
     static constexpr int kBufferFrames = 144;
-    // Wave files larger than this are not played (the default sound is heard).
+    // Wave files larger than this are not played (the default sound is heard):
+    // over ten minutes of CD-quality sound, far beyond any key's sound, and the
+    // most a file may take in memory once decoded.
     static constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 
     SdlAudioDevice();
@@ -38,6 +45,9 @@ public:
     void stop() override;
 
 private:
+    // Hands a sound to the audio thread, in place of any not yet started.
+    void ask(std::variant<WaveImage, std::string> what);
+
     struct Engine;
     std::shared_ptr<Engine> engine_;
     std::once_flag opening_;

@@ -20,6 +20,7 @@ struct SdlLibrary
     X(SDL_TLSCleanup)                                                                                                  \
     X(SDL_OpenAudioDevice)                                                                                             \
     X(SDL_PauseAudioDevice)                                                                                            \
+    X(SDL_GetAudioDeviceStatus)                                                                                        \
     X(SDL_CloseAudioDevice)                                                                                            \
     X(SDL_NewAudioStream)                                                                                              \
     X(SDL_AudioStreamPut)                                                                                              \

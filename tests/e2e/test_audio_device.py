@@ -193,7 +193,11 @@ class AudioDeviceTest(unittest.TestCase):
         commands = []
         for p in paths:
             commands += ["file", p, "wait", 1200]
-        samples, lines, _ = self.probe(*commands)
+        samples, lines, err = self.probe(*commands)
+        # Each refusal is said once, on one line that names the file; the size limit is named too.
+        for p in paths[:-1]:
+            self.assertEqual(err.count(f"the sound file {p} "), 1, err)
+        self.assertIn(f"the sound file {huge} is larger than 64 MiB, the limit for sound files", err)
         segs = aa.segments(samples, min_gap_ms=50)
         self.assertEqual(len(segs), len(paths), self.describe(samples, min_gap_ms=50))
         for p, seg, line in zip(paths, segs, lines[::2]):

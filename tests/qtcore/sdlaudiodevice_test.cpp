@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -134,6 +138,51 @@ TEST_F(SdlAudioDeviceTest, AnImageReleasedByItsOwnerPlaysOnWhole)
     ASSERT_GE(played.end() - at, static_cast<long>(ramp.size()));
     EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), at));
     EXPECT_EQ(*(at + static_cast<long>(ramp.size())), 0) << "and nothing after it";
+}
+
+TEST_F(SdlAudioDeviceTest, AFileRewrittenInPlaceIsReadAgain)
+{
+    // Two sounds of the same length, so the file keeps its size; its time is put back as well.
+    const std::vector<int16_t> first(4800, 3000), second(4800, -7000);
+    const QString path = dir.filePath(QStringLiteral("sound.wav"));
+    auto write = [&](const std::vector<int16_t>& samples) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const Bytes b = wave(1, platform::kDeviceRate, samples);
+        f.write(reinterpret_cast<const char*>(b.data()), static_cast<qint64>(b.size()));
+    };
+    auto heard = [&](int16_t value) -> long {
+        if (!QFileInfo::exists(capture))
+            return 0;
+        const auto played = captured();
+        return std::count(played.begin(), played.end(), value);
+    };
+    write(first);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(name.constData(), &before), 0);
+    {
+        platform::SdlAudioDevice device;
+        device.open();
+        const std::string file = name.toStdString();
+        device.playFile(file);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (heard(3000) < 4800) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the first sound was not heard";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        write(second);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        device.playFile(file);
+        while (heard(-7000) < 4800) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the rewritten sound was not heard";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    EXPECT_EQ(heard(3000), 4800) << "the first sound played once";
 }
 
 TEST_F(SdlAudioDeviceTest, WithoutADeviceATimesTonesByTheClockAndNothingElseWaits)

@@ -46,19 +46,17 @@ std::optional<DecodedWave> decodeWaveFile(std::span<const uint8_t> bytes)
     Uint32 length = 0;
     if (!sdl->SDL_LoadWAV_RW(in, 1, &spec, &buffer, &length))
         return std::nullopt;
-    std::optional<DecodedWave> wave;
+    std::shared_ptr<const uint8_t> owned(buffer, [sdl](const uint8_t* p) { sdl->SDL_FreeWAV(const_cast<Uint8*>(p)); });
     const auto sample = sampleFormat(spec.format);
     // Beyond these the converter to the device format would itself ask for huge buffers.
-    if (sample && spec.channels >= 1 && spec.channels <= kMaxWaveChannels && spec.freq > 0 &&
-        spec.freq <= kMaxWaveRate) {
-        DecodedWave w{{*sample, spec.channels, spec.freq}, {}};
-        const size_t frame = static_cast<size_t>(w.format.frameBytes());
-        w.samples.assign(buffer, buffer + length / frame * frame);
-        if (!w.samples.empty())
-            wave = std::move(w);
-    }
-    sdl->SDL_FreeWAV(buffer);
-    return wave;
+    if (!sample || spec.channels < 1 || spec.channels > kMaxWaveChannels || spec.freq <= 0 || spec.freq > kMaxWaveRate)
+        return std::nullopt;
+    DecodedWave w{{*sample, spec.channels, spec.freq}, {}, owned};
+    const size_t frame = static_cast<size_t>(w.format.frameBytes());
+    w.samples = std::span<const uint8_t>(buffer, length / frame * frame);
+    if (w.samples.empty())
+        return std::nullopt;
+    return w;
 }
 
 } // namespace platform

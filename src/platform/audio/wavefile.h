@@ -3,6 +3,7 @@
 #include "core/riffimage.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,7 +13,8 @@ namespace platform {
 struct DecodedWave
 {
     PcmFormat format;
-    std::vector<uint8_t> samples; // whole frames
+    std::span<const uint8_t> samples;      // whole frames, within buffer
+    std::shared_ptr<const uint8_t> buffer; // as SDL decoded it: a large file is not held twice
 };
 
 // Decodes the bytes of a wave file in any encoding SDL reads (PCM, float,

@@ -10,9 +10,11 @@
 #include "platform/audio/wavefile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
@@ -226,6 +228,7 @@ struct SdlAudioDevice::Engine
         std::shared_ptr<const DecodedWave> wave; // null: refused
     };
     std::optional<DecodedFile> lastFile;
+    std::string lastRefusal; // the file and the reason last said
 };
 
 void SdlAudioDevice::Engine::run()
@@ -367,29 +370,29 @@ bool SdlAudioDevice::Engine::watch(const SdlLibrary& library)
     return true;
 }
 
-void SdlAudioDevice::Engine::serve(const Request& request)
+void SdlAudioDevice::Engine::serve(const Request& job)
 {
     // Held up too long (by a device that was slow to open): the moment for this sound has passed.
-    if (!startsInTime(request.asked, AudioClock::now()))
+    if (!startsInTime(job.asked, AudioClock::now()))
         return;
     {
         std::lock_guard lock(mutex);
-        if (state != State::Open || request.generation != generation)
+        if (state != State::Open || job.generation != generation)
             return;
     }
     std::unique_ptr<Sound> next;
-    if (const auto* image = std::get_if<WaveImage>(&request.what)) {
+    if (const auto* image = std::get_if<WaveImage>(&job.what)) {
         if (*image) {
             if (const auto pcm = readPcmWave(**image))
                 next = Sound::make(pcm->format, pcm->samples, *image);
         }
     } else {
-        next = soundOfFile(std::get<std::string>(request.what));
+        next = soundOfFile(std::get<std::string>(job.what));
     }
     {
         std::lock_guard lock(mutex);
         // Asked for again or stopped meanwhile: this one is not heard.
-        if (request.generation != generation)
+        if (job.generation != generation)
             return; // next is released outside the lock
         // An image that cannot be played still cuts off the sound before it.
         sound.swap(next);
@@ -405,38 +408,35 @@ std::unique_ptr<Sound> SdlAudioDevice::Engine::soundOfFile(const std::string& pa
     {
     };
     const auto identity = FileIdentity::of(path, st);
+    const int statError = errno;
     if (!identity || !lastFile || !(lastFile->identity == *identity)) {
         std::shared_ptr<const DecodedWave> wave;
-        const char* refusal = nullptr;
         std::string why;
         if (!identity) {
-            refusal = "cannot be found";
+            why = std::string("cannot be opened (") + std::strerror(statError) + ")";
         } else if (!S_ISREG(st.st_mode)) {
-            refusal = "is not a regular file";
+            why = "is not a regular file";
         } else if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
             why = "is larger than " + sizeLimitText() + ", the limit for sound files";
         } else if (const auto bytes = readRegularFile(path, kMaxFileBytes); !bytes) {
-            refusal = "cannot be read";
+            why = "cannot be read";
         } else if (auto decoded = decodeWaveFile(*bytes)) {
             wave = std::make_shared<const DecodedWave>(std::move(*decoded));
         } else {
-            refusal = "is not a wave file that can be played";
+            why = "is not a wave file that can be played";
         }
-        if (refusal)
-            why = refusal;
-        // Said once for each file: a key held down asks for it over and over.
-        if (!why.empty() && !(lastFile && identity && lastFile->identity == *identity))
+        // Said once, not again for every press while the setting stays the same.
+        std::string refusal = why.empty() ? std::string() : path + '\n' + why;
+        if (!refusal.empty() && refusal != lastRefusal)
             std::fprintf(stderr, "Lumitap: the sound file %s %s; playing the default sound.\n", path.c_str(),
                          why.c_str());
+        lastRefusal = std::move(refusal);
         if (identity)
             lastFile = DecodedFile{*identity, wave};
         else
             lastFile.reset();
-        if (!wave)
-            return defaultSound();
-        return Sound::make(wave->format, wave->samples, wave);
     }
-    if (!lastFile->wave)
+    if (!lastFile || !lastFile->wave)
         return defaultSound();
     return Sound::make(lastFile->wave->format, lastFile->wave->samples, lastFile->wave);
 }

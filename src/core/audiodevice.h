@@ -18,7 +18,8 @@ public:
     // Every other call opens it first when this was never called.
     virtual void open() {}
 
-    // A square-wave tone; returns once it has been played.
+    // A square-wave tone; returns after the tone's length by the clock, whatever
+    // the device does, so that it holds the caller exactly as long as it sounds.
     virtual void beep(uint32_t hz, uint32_t ms) = 0;
 
     // Starts a whole RIFF WAVE image at once, cutting off what still plays. The

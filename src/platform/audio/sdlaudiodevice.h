@@ -28,8 +28,8 @@ public:
     // through, keeps time in whole milliseconds per buffer.
     static constexpr int kBufferFrames = 144;
     // Wave files larger than this are not played (the default sound is heard):
-    // over ten minutes of CD-quality sound, far beyond any key's sound, and the
-    // most a file may take in memory once decoded.
+    // over six minutes of CD-quality stereo, far beyond any key's sound, and
+    // still read and decoded in a fraction of a second.
     static constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 
     SdlAudioDevice();

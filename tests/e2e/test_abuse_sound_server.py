@@ -36,6 +36,12 @@ def write_large_wave(path):
         f.write((period * (data // len(period) + 1))[:data])
 
 
+def peak_kib(pid):
+    """The peak resident memory of a process in KiB."""
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
+
+
 class SoundServerFaultTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="lumitap-sound-faults-")
@@ -160,6 +166,8 @@ class SoundServerFaultTest(unittest.TestCase):
             self.answer(app, key, tone_ms=0)
         self.heard_again(app, 0, hz=FILE_HZ, tone_ms=0)
         self.assertIsNone(app.proc.poll(), app.output())
+        # Held once in memory as decoded, besides the file's bytes while they are decoded (a copy more made 227 MB).
+        self.assertLess(peak_kib(app.proc.pid), 200 * 1024)
 
     ROWS = [
         ("the sound server is killed and started again on the same socket", server_restarted),

@@ -382,6 +382,8 @@ void SdlAudioDevice::Engine::serve(const Request& job)
     }
     std::unique_ptr<Sound> next;
     if (const auto* image = std::get_if<WaveImage>(&job.what)) {
+        // The sound setting names an embedded sound now: a large decoded file is not kept for nothing.
+        lastFile.reset();
         if (*image) {
             if (const auto pcm = readPcmWave(**image))
                 next = Sound::make(pcm->format, pcm->samples, *image);

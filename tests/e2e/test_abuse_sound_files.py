@@ -3,6 +3,7 @@ the next key is answered at once."""
 
 import math
 import os
+import stat
 import struct
 import unittest
 
@@ -53,8 +54,12 @@ class SoundFileAbuseTest(unittest.TestCase):
             os.chmod(path("unreadable.wav"), 0)
             self.assertNotEqual(app.run_as_user("head", "-c1", path("unreadable.wav")).returncode, 0)
 
-            cases = [path("folder.wav"), "/dev/zero", path("fifo.wav"), path("truncated.wav"),
-                     path("sparse.wav"), path("unreadable.wav")]
+            cases = [path("folder.wav"), path("fifo.wav"), path("truncated.wav"), path("sparse.wav"),
+                     path("unreadable.wav")]
+            if os.geteuid() == 0:
+                # A device like /dev/zero (1,5), made here rather than pointing at the real one.
+                os.mknod(path("zero.wav"), 0o666 | stat.S_IFCHR, os.makedev(1, 5))
+                cases.insert(1, path("zero.wav"))
             settings = {"PCSpeaker": "False", "SoundCard": "True", "Sound": path("good.wav")}
             app.write_settings(settings)
             app.start()

@@ -3,6 +3,7 @@ by tests/tools/audioprobe and measured from SDL's disk driver capture."""
 
 import math
 import os
+import stat
 import shutil
 import struct
 import subprocess
@@ -189,7 +190,13 @@ class AudioDeviceTest(unittest.TestCase):
         broken = self.path("broken.wav")
         with open(broken, "wb") as f:
             f.write(wav_bytes(test_signal(48000, 10), 48000, 16)[:40])
-        paths = [self.path("missing.wav"), folder, fifo, text, huge, broken, "/dev/zero", ""]
+        paths = [self.path("missing.wav"), folder, fifo, text, huge, broken]
+        if os.geteuid() == 0:
+            # A device like /dev/zero (1,5), made here rather than pointing at the real one.
+            zero = self.path("zero.wav")
+            os.mknod(zero, 0o600 | stat.S_IFCHR, os.makedev(1, 5))
+            paths.append(zero)
+        paths.append("")
         commands = []
         for p in paths:
             commands += ["file", p, "wait", 1200]

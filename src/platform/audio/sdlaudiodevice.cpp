@@ -430,8 +430,10 @@ std::unique_ptr<Sound> SdlAudioDevice::Engine::soundOfFile(const std::string& pa
         // Said once, not again for every press while the setting stays the same.
         std::string refusal = why.empty() ? std::string() : path + '\n' + why;
         if (!refusal.empty() && refusal != lastRefusal)
-            std::fprintf(stderr, "Lumitap: the sound file %s %s; playing the default sound.\n", path.c_str(),
-                         why.c_str());
+            std::fprintf(
+                stderr, "Lumitap: %s; playing the default sound.\n",
+                (path.empty() ? std::string("the sound setting names no file") : "the sound file " + path + ' ' + why)
+                    .c_str());
         lastRefusal = std::move(refusal);
         if (identity)
             lastFile = DecodedFile{*identity, wave};

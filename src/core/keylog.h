@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// One key press or release as the main window got it.
+struct KeyLogEvent
+{
+    // The desktop's time of the event in ms; it wraps around. 0 when the event has none.
+    uint32_t timestamp = 0;
+    bool press = true;
+    bool autoRepeat = false;
+    std::string name;        // the key's name as the desktop reports it
+    uint32_t nativeCode = 0; // the X keycode or the Wayland key
+    int virtualKey = 0;      // the Windows key code the handlers get
+    int modifiers = 0;       // Shift 1, Ctrl 2, Alt 4
+};
+
+enum class KeyLogFormat
+{
+    Text,
+    Json
+};
+
+// A worn switch bounces back within a few ms, rarely more than 20; the
+// fastest deliberate double tap of one key leaves it up for 50 ms or more.
+inline constexpr int kDefaultChatterMs = 30;
+inline constexpr int kMaxChatterMs = 1000;
+
+// The chatter threshold from its command-line text: a whole number from 1 to 1000.
+std::optional<int> parseChatterMs(std::string_view text);
+
+// Turns key events into log lines and keeps what the summary reports: chatter
+// (a key pressed again less than the threshold after its own release), holds,
+// auto-repeats told apart from first presses.
+class KeyLog
+{
+public:
+    KeyLog(KeyLogFormat format, int chatterMs);
+
+    // The line for an event, newline included; empty for an event that is not
+    // logged (the release half of an auto-repeat, where the desktop sends one).
+    // receivedMs: ms since the program started, when the event was handled.
+    std::string record(const KeyLogEvent& event, int64_t receivedMs);
+
+    // What was seen, for the end of the run.
+    std::string summary() const;
+
+    int chatterMs() const { return chatterMs_; }
+
+private:
+    struct KeyState
+    {
+        std::string name;
+        uint32_t nativeCode = 0;
+        bool down = false;
+        bool pressed = false;
+        int64_t pressedAt = 0;
+        std::optional<int64_t> releasedAt;
+        int chatters = 0;
+    };
+    struct Hold
+    {
+        int64_t ms = 0;
+        std::string key;
+    };
+
+    int64_t eventTime(const KeyLogEvent& event, int64_t receivedMs);
+    KeyState& stateOf(const KeyLogEvent& event);
+    std::string line(const KeyLogEvent& event, int64_t time, std::optional<int64_t> held, std::optional<int64_t> gap,
+                     bool chatter) const;
+    void noteHold(int64_t ms, const std::string& key);
+
+    KeyLogFormat format_;
+    int chatterMs_;
+    // The desktop's clock, unwrapped, on the program's own time line.
+    std::optional<std::pair<uint32_t, int64_t>> lastStamp_;
+    // Keyed by native code, or by key code for events without one.
+    std::map<std::pair<uint32_t, int>, KeyState> keys_;
+    long presses_ = 0;
+    long repeats_ = 0;
+    std::optional<Hold> longest_;
+    std::optional<Hold> shortest_;
+};
+
+// A key's name as a JSON string, quotes included.
+std::string jsonString(std::string_view text);

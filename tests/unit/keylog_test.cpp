@@ -1,0 +1,237 @@
+#include "core/keylog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A step of a key sequence: press or release a key at a desktop time.
+struct Step
+{
+    uint32_t at;
+    bool press;
+    const char* key = "a";
+    bool repeat = false;
+};
+
+uint32_t codeOf(const std::string& key)
+{
+    return key == "a" ? 38 : key == "b" ? 56 : key == "Shift_L" ? 50 : 110;
+}
+
+KeyLogEvent eventFor(const Step& step)
+{
+    KeyLogEvent event;
+    event.timestamp = step.at;
+    event.press = step.press;
+    event.autoRepeat = step.repeat;
+    event.name = step.key;
+    event.nativeCode = codeOf(step.key);
+    event.virtualKey = step.key[0] == 'a' ? 65 : 66;
+    return event;
+}
+
+std::vector<std::string> run(KeyLog& log, const std::vector<Step>& steps, int64_t firstReceived = 1000)
+{
+    std::vector<std::string> lines;
+    for (const Step& step : steps)
+        lines.push_back(log.record(eventFor(step), firstReceived));
+    return lines;
+}
+
+struct ChatterCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    int threshold;
+    // Per line: whether it reports chatter.
+    std::vector<bool> chatter;
+};
+
+class KeyLogChatterTest : public testing::TestWithParam<ChatterCase>
+{
+};
+
+TEST_P(KeyLogChatterTest, FlagsOnlyARePressSoonAfterItsOwnRelease)
+{
+    const ChatterCase& c = GetParam();
+    for (const KeyLogFormat format : {KeyLogFormat::Text, KeyLogFormat::Json}) {
+        KeyLog log(format, c.threshold);
+        const auto lines = run(log, c.steps);
+        ASSERT_EQ(lines.size(), c.chatter.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const bool flagged = format == KeyLogFormat::Json ? lines[i].find("\"chatter\":true") != std::string::npos
+                                                              : lines[i].find("CHATTER") != std::string::npos;
+            EXPECT_EQ(flagged, c.chatter[i]) << "line " << i << ": " << lines[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeyLogChatterTest,
+    testing::Values(
+        ChatterCase{"RePressAfter5msIsChatter",
+                    {{100, true}, {160, false}, {165, true}, {200, false}},
+                    30,
+                    {false, false, true, false}},
+        ChatterCase{"DoubleTapAfter150msIsNot",
+                    {{100, true}, {160, false}, {310, true}, {380, false}},
+                    30,
+                    {false, false, false, false}},
+        ChatterCase{"GapEqualToTheThresholdIsNot", {{100, true}, {160, false}, {190, true}}, 30, {false, false, false}},
+        ChatterCase{"GapJustBelowTheThresholdIs", {{100, true}, {160, false}, {189, true}}, 30, {false, false, true}},
+        ChatterCase{"ThresholdIsTheCallersChoice", {{100, true}, {160, false}, {310, true}}, 200, {false, false, true}},
+        ChatterCase{"AutoRepeatIsNeverChatter",
+                    {{100, true}, {600, true, "a", true}, {633, true, "a", true}, {700, false}},
+                    30,
+                    {false, false, false, false}},
+        ChatterCase{"AutoRepeatAsReleaseAndPressPairsIsNeverChatter",
+                    {{100, true},
+                     {600, false, "a", true},
+                     {600, true, "a", true},
+                     {633, false, "a", true},
+                     {633, true, "a", true},
+                     {700, false}},
+                    30,
+                    {false, false, false, false, false, false}},
+        ChatterCase{
+            "AnotherKeysReleaseDoesNotCount", {{100, true}, {160, false}, {165, true, "b"}}, 30, {false, false, false}},
+        ChatterCase{"OverlappingKeysEachKeepTheirOwnRelease",
+                    {{100, true}, {120, true, "b"}, {160, false}, {170, false, "b"}, {175, true}, {300, true, "b"}},
+                    30,
+                    {false, false, false, false, true, false}},
+        ChatterCase{"FirstPressOfAKeyIsNeverChatter", {{5, true}}, 30, {false}}),
+    [](const testing::TestParamInfo<ChatterCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyLogTest, TextLinesTellPressRepeatAndReleaseWithCodesAndHold)
+{
+    KeyLog log(KeyLogFormat::Text, 30);
+    KeyLogEvent press = eventFor({5000, true});
+    press.modifiers = 1;
+    // The first event puts the desktop's clock on the program's time line.
+    const std::string first = log.record(press, 250);
+    EXPECT_NE(first.find("250 ms"), std::string::npos) << first;
+    EXPECT_NE(first.find("press "), std::string::npos) << first;
+    for (const char* part : {"keycode  38", "vk  65", "mods 1"})
+        EXPECT_NE(first.find(part), std::string::npos) << part << " in " << first;
+    EXPECT_EQ(first.back(), '\n');
+
+    // Later times follow the desktop's clock, not when the window got to them.
+    const std::string repeat = log.record(eventFor({5500, true, "a", true}), 9999);
+    EXPECT_NE(repeat.find("750 ms  repeat"), std::string::npos) << repeat;
+    const std::string release = log.record(eventFor({5620, false}), 9999);
+    EXPECT_NE(release.find("870 ms  release"), std::string::npos) << release;
+    EXPECT_NE(release.find("held 620 ms"), std::string::npos) << release;
+}
+
+TEST(KeyLogTest, JsonLinesCarryEveryFieldWithStableNames)
+{
+    KeyLog log(KeyLogFormat::Json, 30);
+    EXPECT_EQ(log.record(eventFor({100, true}), 10),
+              "{\"time_ms\":10,\"event\":\"press\",\"repeat\":false,\"key\":\"a\",\"keycode\":38,\"vk\":65,"
+              "\"modifiers\":0,\"held_ms\":null,\"gap_ms\":null,\"chatter\":false}\n");
+    EXPECT_EQ(log.record(eventFor({140, false}), 99),
+              "{\"time_ms\":50,\"event\":\"release\",\"repeat\":false,\"key\":\"a\",\"keycode\":38,\"vk\":65,"
+              "\"modifiers\":0,\"held_ms\":40,\"gap_ms\":null,\"chatter\":false}\n");
+    EXPECT_EQ(log.record(eventFor({144, true}), 99),
+              "{\"time_ms\":54,\"event\":\"press\",\"repeat\":false,\"key\":\"a\",\"keycode\":38,\"vk\":65,"
+              "\"modifiers\":0,\"held_ms\":null,\"gap_ms\":4,\"chatter\":true}\n");
+    EXPECT_EQ(log.record(eventFor({400, true, "a", true}), 99),
+              "{\"time_ms\":310,\"event\":\"press\",\"repeat\":true,\"key\":\"a\",\"keycode\":38,\"vk\":65,"
+              "\"modifiers\":0,\"held_ms\":null,\"gap_ms\":null,\"chatter\":false}\n");
+}
+
+TEST(KeyLogTest, TheDesktopClockIsFollowedOverItsWrapAround)
+{
+    KeyLog log(KeyLogFormat::Json, 30);
+    log.record(eventFor({0xFFFFFFF0u, true}), 100);
+    const std::string release = log.record(eventFor({0x10u, false}), 100);
+    EXPECT_NE(release.find("\"time_ms\":132"), std::string::npos) << release;
+    EXPECT_NE(release.find("\"held_ms\":32"), std::string::npos) << release;
+}
+
+TEST(KeyLogTest, EventsWithoutADesktopTimeUseWhenTheyWereHandled)
+{
+    KeyLog log(KeyLogFormat::Json, 30);
+    log.record(eventFor({0, true}), 100);
+    const std::string release = log.record(eventFor({0, false}), 175);
+    EXPECT_NE(release.find("\"held_ms\":75"), std::string::npos) << release;
+}
+
+TEST(KeyLogTest, AReleaseWithoutAPressSeenHasNoHold)
+{
+    KeyLog log(KeyLogFormat::Json, 30);
+    const std::string release = log.record(eventFor({100, false}), 100);
+    EXPECT_NE(release.find("\"held_ms\":null"), std::string::npos) << release;
+    EXPECT_NE(log.summary().find("No key was released"), std::string::npos) << log.summary();
+}
+
+TEST(KeyLogTest, KeyNamesAreEscapedInJson)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"quote\"", "\"quote\\\"\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"line\nbreak", "\"line\\nbreak\""},
+        {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+        {"\x1b", "\"\\u001b\""},
+        {"\xc3\xa4", "\"\xc3\xa4\""},
+    };
+    for (const auto& [text, json] : cases)
+        EXPECT_EQ(jsonString(text), json);
+}
+
+TEST(KeyLogTest, SummaryCountsKeysChatterAndHolds)
+{
+    KeyLog log(KeyLogFormat::Text, 30);
+    run(log, {{100, true},
+              {150, false},
+              {155, true}, // chatter
+              {200, false},
+              {203, true}, // chatter
+              {1200, false},
+              {1300, true, "b"},
+              {1310, true, "b", true},
+              {1320, false, "b"},
+              {1330, true, "b"}, // chatter
+              {1400, false, "b"},
+              {2000, true, "Shift_L"},
+              {2500, false, "Shift_L"}});
+    const std::string summary = log.summary();
+    EXPECT_NE(summary.find("6 key presses (1 auto-repeats) of 3 different keys"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("a (keycode 38): 2 times"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("b (keycode 56): 1 time\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("Shift_L (keycode 50):"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Longest hold: 997 ms, a (keycode 38)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Shortest hold: 20 ms, b (keycode 56)"), std::string::npos) << summary;
+}
+
+TEST(KeyLogTest, SummaryWithoutChatterSaysNone)
+{
+    KeyLog log(KeyLogFormat::Text, 45);
+    run(log, {{100, true}, {150, false}, {300, true}, {350, false}});
+    EXPECT_NE(log.summary().find("under 45 ms after its release): none."), std::string::npos) << log.summary();
+}
+
+TEST(KeyLogTest, ChatterThresholdAcceptsOnlyWholeNumbersFrom1To1000)
+{
+    const std::vector<std::pair<const char*, std::optional<int>>> cases = {
+        {"1", 1},
+        {"30", 30},
+        {"1000", 1000},
+        {"0", std::nullopt},
+        {"1001", std::nullopt},
+        {"-5", std::nullopt},
+        {"", std::nullopt},
+        {"12ms", std::nullopt},
+        {"2.5", std::nullopt},
+        {" 7", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"+5", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parseChatterMs(text), value) << "'" << text << "'";
+}
+
+} // namespace

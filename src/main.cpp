@@ -1,5 +1,8 @@
 #include "about/frmabout.h"
+#include "main_window/commandline.h"
 #include "main_window/frmmain.h"
+#include "main_window/keylogger.h"
+#include "platform/qt/quitsignals.h"
 #include "platform/services.h"
 #include "platform/x11/x11display.h"
 #include "settings/frmsettings.h"
@@ -11,9 +14,40 @@
 #include <QStyle>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    const CommandLine options = parseCommandLine(argumentsOf(argc, argv));
+    switch (options.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        std::fputs(options.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fprintf(stderr, "%s\n", options.text.toLocal8Bit().constData());
+        return kUsageError;
+    case CommandLine::Action::Run:
+        break;
+    }
+    std::unique_ptr<KeyLogger> keyLogger;
+    if (options.log) {
+        platform::ignoreBrokenPipes();
+        keyLogger = std::make_unique<KeyLogger>(*options.log, options.chatterMs);
+    }
+
     if (const std::string reason = platform::missingDisplayReason(); !reason.empty()) {
         std::fprintf(stderr, "Lumitap needs a graphical desktop to show its window, but %s.\n", reason.c_str());
         return 1;
@@ -38,6 +72,12 @@ int main(int argc, char* argv[])
     platform::installHostServices();
 
     frmMain window;
+    std::unique_ptr<platform::QuitSignals> quitSignals;
+    if (keyLogger) {
+        window.setKeyLogger(keyLogger.get());
+        // Ended from the terminal, the program still writes its summary.
+        quitSignals = std::make_unique<platform::QuitSignals>([&window] { window.mnuContextExit_Click(); });
+    }
     window.setSettingsDialog([&window](QWidget*) {
         frmSettings settings(&window, window.sounds());
         settings.exec();

@@ -2,6 +2,7 @@
 
 #include "core/leakcheck.h"
 #include "core/programwide.h"
+#include "main_window/keylogger.h"
 #include "main_window/keytranslation.h"
 #include "platform/qt/qtcolor.h"
 #include "platform/services.h"
@@ -202,6 +203,8 @@ void frmMain::QuitProgram()
     sound_.StopSound();
     if (Platform == 1)
         sound_.PCTone1().invoke(PCTone::kDispClose);
+    if (keyLogger_)
+        keyLogger_->finish();
     endProgram_();
 }
 
@@ -214,11 +217,13 @@ bool frmMain::event(QEvent* event)
         return true;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        logKey(*key);
         KeyDown(virtualKeyCode(*key), shiftMask(key->modifiers()));
         return true;
     }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        logKey(*key);
         // A held key repeats as release and press pairs: only the last release is real.
         if (!key->isAutoRepeat())
             KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
@@ -257,6 +262,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Before the handlers: the log has the key even when a tone then holds the window.
+void frmMain::logKey(const QKeyEvent& key)
+{
+    if (keyLogger_)
+        keyLogger_->keyEvent(key);
 }
 
 void frmMain::mouseReleaseEvent(QMouseEvent* event)

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 
+class KeyLogger;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 
@@ -32,6 +34,8 @@ public:
     void setAboutDialog(DialogRunner run) { runAboutDialog_ = std::move(run); }
     // How the program ends once the exit sequence has run; tests watch it instead.
     void setProgramEnd(std::function<void()> end) { endProgram_ = std::move(end); }
+    // Every key event the window gets also goes to the log; its summary is written at the end.
+    void setKeyLogger(KeyLogger* logger) { keyLogger_ = logger; }
 
     // Handlers.
     void KeyDown(int16_t KeyCode, int16_t Shift) { keys_.KeyDown(KeyCode, Shift); }
@@ -84,6 +88,7 @@ private:
     void writeAudioSelection();
     void showContextMenu(QPoint position);
     void QuitProgram();
+    void logKey(const QKeyEvent& key);
     void finishStart();
 
     SoundOutput sound_;
@@ -91,5 +96,6 @@ private:
     DialogRunner runSettingsDialog_;
     DialogRunner runAboutDialog_;
     std::function<void()> endProgram_;
+    KeyLogger* keyLogger_ = nullptr;
     bool painted_ = false;
 };

@@ -79,4 +79,10 @@ void fillNativeWindow(QWindow* window, QRgb color)
     XFlush(display);
 }
 
+std::string keysymName(uint32_t keysym)
+{
+    const char* name = keysym != 0 ? XKeysymToString(keysym) : nullptr;
+    return name ? name : "";
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QRgb>
 
+#include <cstdint>
 #include <string>
 
 class QWindow;
@@ -30,5 +31,9 @@ std::string missingDisplayReason();
 // and a window not yet on screen shows it from the moment it is mapped.
 // Does nothing off X11 or for a window that has no native window yet.
 void fillNativeWindow(QWindow* window, QRgb color);
+
+// The name X gives a key symbol ("a", "Shift_L", "Pause"), also for the
+// symbols a Wayland compositor sends; empty for one it does not know.
+std::string keysymName(uint32_t keysym);
 
 } // namespace platform

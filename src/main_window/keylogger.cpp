@@ -1,0 +1,58 @@
+#include "main_window/keylogger.h"
+
+#include "main_window/keytranslation.h"
+#include "platform/x11/x11display.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace {
+
+// Lines held back for a reader that falls behind; about a megabyte.
+constexpr size_t kQueuedLines = 10000;
+// How long the end of the program waits for a slow reader.
+constexpr std::chrono::milliseconds kFinishWait(1000);
+
+std::string keyName(const QKeyEvent& event)
+{
+    if (std::string name = platform::keysymName(event.nativeVirtualKey()); !name.empty())
+        return name;
+    if (const QString name = QKeySequence(event.key()).toString(QKeySequence::PortableText); !name.isEmpty())
+        return name.toStdString();
+    return event.text().toStdString();
+}
+
+} // namespace
+
+KeyLogger::KeyLogger(KeyLogFormat format, int chatterMs, int outputFd, int summaryFd)
+    : log_(format, chatterMs), output_(outputFd, kQueuedLines), summaryFd_(summaryFd)
+{
+    clock_.start();
+}
+
+void KeyLogger::keyEvent(const QKeyEvent& event)
+{
+    KeyLogEvent key;
+    key.timestamp = static_cast<uint32_t>(event.timestamp());
+    key.press = event.type() == QEvent::KeyPress;
+    key.autoRepeat = event.isAutoRepeat();
+    key.name = keyName(event);
+    key.nativeCode = event.nativeScanCode();
+    key.virtualKey = virtualKeyCode(event);
+    key.modifiers = shiftMask(event.modifiers());
+    if (std::string line = log_.record(key, clock_.elapsed()); !line.empty())
+        output_.write(std::move(line));
+}
+
+void KeyLogger::finish()
+{
+    if (std::exchange(finished_, true))
+        return;
+    output_.finish(kFinishWait);
+    std::string summary = log_.summary();
+    if (output_.broken())
+        summary += "Standard output was closed: the log stopped there.\n";
+    else if (const size_t dropped = output_.dropped(); dropped > 0)
+        summary += "Standard output did not take " + std::to_string(dropped) + " log lines in time: they are lost.\n";
+    writeWithin(summaryFd_, summary, kFinishWait);
+}

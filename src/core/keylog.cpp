@@ -113,20 +113,22 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
         }
         key.down = false;
         key.releasedAt = time;
-        return line(event, time, held, std::nullopt, false);
+        return line(event, false, time, held, std::nullopt, false);
     }
-    if (event.autoRepeat) {
+    // With detectable auto-repeat the desktop sends a held key's repeats as
+    // presses alone, not always flagged: a press of a key that is down repeats it.
+    if (event.autoRepeat || key.down) {
         ++repeats_;
         if (!key.down) {
             // The first press went elsewhere (the key was held before the window had the keyboard).
             key.down = true;
             key.pressedAt = time;
         }
-        return line(event, time, std::nullopt, std::nullopt, false);
+        return line(event, true, time, std::nullopt, std::nullopt, false);
     }
     ++presses_;
     std::optional<int64_t> gap;
-    if (key.releasedAt && !key.down)
+    if (key.releasedAt)
         gap = time - *key.releasedAt;
     const bool chatter = gap && *gap < chatterMs_;
     if (chatter)
@@ -134,7 +136,7 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
     key.down = true;
     key.pressed = true;
     key.pressedAt = time;
-    return line(event, time, std::nullopt, gap, chatter);
+    return line(event, false, time, std::nullopt, gap, chatter);
 }
 
 void KeyLog::noteHold(int64_t ms, const std::string& key)
@@ -145,13 +147,13 @@ void KeyLog::noteHold(int64_t ms, const std::string& key)
         shortest_ = Hold{ms, key};
 }
 
-std::string KeyLog::line(const KeyLogEvent& event, int64_t time, std::optional<int64_t> held,
+std::string KeyLog::line(const KeyLogEvent& event, bool repeat, int64_t time, std::optional<int64_t> held,
                          std::optional<int64_t> gap, bool chatter) const
 {
-    const char* kind = !event.press ? "release" : event.autoRepeat ? "repeat" : "press";
+    const char* kind = !event.press ? "release" : repeat ? "repeat" : "press";
     if (format_ == KeyLogFormat::Json) {
         return formatted("{\"time_ms\":%lld,\"event\":\"%s\",\"repeat\":%s,\"key\":", static_cast<long long>(time),
-                         event.press ? "press" : "release", event.autoRepeat ? "true" : "false") +
+                         event.press ? "press" : "release", repeat ? "true" : "false") +
                jsonString(event.name) +
                formatted(",\"keycode\":%u,\"vk\":%d,\"modifiers\":%d,", event.nativeCode, event.virtualKey,
                          event.modifiers) +

@@ -71,8 +71,8 @@ private:
 
     int64_t eventTime(const KeyLogEvent& event, int64_t receivedMs);
     KeyState& stateOf(const KeyLogEvent& event);
-    std::string line(const KeyLogEvent& event, int64_t time, std::optional<int64_t> held, std::optional<int64_t> gap,
-                     bool chatter) const;
+    std::string line(const KeyLogEvent& event, bool repeat, int64_t time, std::optional<int64_t> held,
+                     std::optional<int64_t> gap, bool chatter) const;
     void noteHold(int64_t ms, const std::string& key);
 
     KeyLogFormat format_;

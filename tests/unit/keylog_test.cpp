@@ -87,6 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{100, true}, {600, true, "a", true}, {633, true, "a", true}, {700, false}},
                     30,
                     {false, false, false, false}},
+        ChatterCase{"UnflaggedPressesOfAHeldKeyAreRepeatsNotChatter",
+                    {{100, true}, {760, true}, {800, true}, {801, false}, {805, true}},
+                    30,
+                    {false, false, false, false, true}},
         ChatterCase{"AutoRepeatAsReleaseAndPressPairsIsNeverChatter",
                     {{100, true},
                      {600, false, "a", true},
@@ -119,8 +123,11 @@ TEST(KeyLogTest, TextLinesTellPressRepeatAndReleaseWithCodesAndHold)
     EXPECT_EQ(first.back(), '\n');
 
     // Later times follow the desktop's clock, not when the window got to them.
-    const std::string repeat = log.record(eventFor({5500, true, "a", true}), 9999);
-    EXPECT_NE(repeat.find("750 ms  repeat"), std::string::npos) << repeat;
+    // A held key's repeats come flagged or not, depending on the desktop.
+    for (const bool flagged : {true, false}) {
+        const std::string repeat = log.record(eventFor({5500, true, "a", flagged}), 9999);
+        EXPECT_NE(repeat.find("750 ms  repeat"), std::string::npos) << repeat;
+    }
     const std::string release = log.record(eventFor({5620, false}), 9999);
     EXPECT_NE(release.find("870 ms  release"), std::string::npos) << release;
     EXPECT_NE(release.find("held 620 ms"), std::string::npos) << release;
@@ -140,6 +147,9 @@ TEST(KeyLogTest, JsonLinesCarryEveryFieldWithStableNames)
               "\"modifiers\":0,\"held_ms\":null,\"gap_ms\":4,\"chatter\":true}\n");
     EXPECT_EQ(log.record(eventFor({400, true, "a", true}), 99),
               "{\"time_ms\":310,\"event\":\"press\",\"repeat\":true,\"key\":\"a\",\"keycode\":38,\"vk\":65,"
+              "\"modifiers\":0,\"held_ms\":null,\"gap_ms\":null,\"chatter\":false}\n");
+    EXPECT_EQ(log.record(eventFor({420, true}), 99),
+              "{\"time_ms\":330,\"event\":\"press\",\"repeat\":true,\"key\":\"a\",\"keycode\":38,\"vk\":65,"
               "\"modifiers\":0,\"held_ms\":null,\"gap_ms\":null,\"chatter\":false}\n");
 }
 

@@ -1,25 +1,54 @@
 #!/usr/bin/env bash
-# Installs everything Lumitap needs to build, run, test and benchmark on Debian 12.
+# Installs the Debian 12 packages Lumitap needs for the jobs named:
+#   build  building and running it (always included)
+#   demo   the headless demo on a virtual display, for machines without one
+#   test   the tests, the benchmarks and the package build (includes demo)
 # Does nothing when all packages are present; runs apt-get update only when one is missing.
+#   scripts/install-deps.sh [build] [demo] [test]
 set -euo pipefail
 
-packages=(
+build=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core
-  libsdl2-dev libx11-dev libxtst-dev libpulse-dev
+  libsdl2-dev libx11-dev libxtst-dev
+  # Wayland: the shortcut lock's protocol code and Qt's Wayland plugin.
+  libwayland-dev wayland-protocols qt6-base-private-dev qt6-wayland-dev qt6-wayland
+)
+demo=(
+  xvfb xdotool imagemagick python3
+)
+test=(
+  "${demo[@]}"
   libgtest-dev libgmock-dev
-  xvfb xdotool x11-utils x11-apps x11-xkb-utils imagemagick
-  pulseaudio pulseaudio-utils sox
+  x11-utils x11-apps x11-xkb-utils
+  # A real sound server and its tools, for the audio tests and the benchmarks.
+  pulseaudio pulseaudio-utils sox libpulse-dev
   desktop-file-utils appstream
   clang libclang-rt-14-dev
-  python3 procps psmisc
+  procps psmisc
+  # The Wayland end-to-end tests: a headless compositor, keys and screenshots.
+  sway xwayland wtype grim
+  # The Debian package test.
+  debhelper devscripts lintian dpkg-dev fakeroot man-db
 )
+
+packages=("${build[@]}")
+for job in "$@"; do
+  case "$job" in
+    build) ;;
+    demo) packages+=("${demo[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    *) echo "install-deps.sh: unknown job '$job' (build, demo or test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# Each package once, in the order first named.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

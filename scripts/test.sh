@@ -5,7 +5,7 @@
 # runs. Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh build test
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600
 

@@ -5,6 +5,8 @@
 #include "fakes/fakeservices.h"
 #include "isolatedmain.h"
 #include "main_window/frmmain.h"
+#include "main_window/keylogger.h"
+#include "main_window/keytranslation.h"
 #include "platform/qt/resources.h"
 #include "settings/settingsstore.h"
 
@@ -13,6 +15,9 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -67,6 +72,30 @@ void sendKey(QWidget& w, QEvent::Type type, const KeyName& k, bool autoRepeat = 
     QKeyEvent event(type, k.key, k.modifiers, QString(), autoRepeat);
     QCoreApplication::sendEvent(&w, &event);
 }
+
+// A pipe for the key log to write into; the test reads what came out.
+struct LogPipe
+{
+    int fds[2] = {-1, -1};
+    LogPipe() { QVERIFY(::pipe2(fds, O_CLOEXEC) == 0); }
+    ~LogPipe()
+    {
+        for (int fd : fds)
+            ::close(fd);
+    }
+    int writeEnd() const { return fds[1]; }
+    QStringList lines()
+    {
+        ::close(fds[1]);
+        fds[1] = -1;
+        QByteArray text;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, n);
+        return QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    }
+};
 
 } // namespace
 
@@ -164,13 +193,51 @@ private slots:
                                                                   << "G G R R" << 1 << none;
     }
 
-    void stateTable()
+    void stateTable() { checkStateTable(nullptr); }
+
+    // The key log sees every key event, and the window does exactly what it does without it.
+    void stateTableWithKeyLog_data() { stateTable_data(); }
+    void stateTableWithKeyLog()
+    {
+        QFETCH(QString, steps);
+        LogPipe output;
+        LogPipe summary;
+        KeyLogger logger(KeyLogFormat::Text, kDefaultChatterMs, output.writeEnd(), summary.writeEnd());
+        checkStateTable(&logger);
+        if (QTest::currentTestFailed())
+            return;
+        logger.finish();
+
+        QStringList expected; // the kind of line each key step gives; a tick gives none
+        for (const QString& step : steps.split(", ")) {
+            const QStringList words = step.split(' ');
+            if (words[0] != "tick")
+                expected << words[0] + ' ' + keyNamed(words[1]).name;
+        }
+        QStringList got;
+        for (const QString& line : output.lines()) {
+            const QStringList words = line.simplified().split(' ');
+            // "<time> ms <kind> <name> keycode ... vk <code> ..."
+            got << words.value(2) + ' ' + words.value(words.indexOf("vk") + 1);
+        }
+        QStringList wanted;
+        for (const QString& kind : expected) {
+            const KeyName& k = keyNamed(kind.section(' ', 1));
+            QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers);
+            wanted << kind.section(' ', 0, 0) + ' ' + QString::number(virtualKeyCode(event));
+        }
+        QCOMPARE(got, wanted);
+        QVERIFY(summary.lines().value(0).startsWith("Lumitap key log: "));
+    }
+
+    void checkStateTable(KeyLogger* logger)
     {
         QFETCH(QString, steps);
         QFETCH(QString, colors);
         QFETCH(int, tones);
         QFETCH(QStringList, injected);
         frmMain& w = loadWindow();
+        w.setKeyLogger(logger);
         QWidget* focusBefore = QApplication::focusWidget();
 
         const QStringList stepList = steps.split(", ");

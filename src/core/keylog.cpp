@@ -178,8 +178,9 @@ std::string KeyLog::summary() const
         if (key.chatters > 0)
             chattered.push_back(&key);
     }
-    std::string text = formatted("Lumitap key log: %ld key presses (%ld auto-repeats) of %zu different keys.\n",
-                                 presses_, repeats_, pressed);
+    std::string text = formatted("Lumitap key log: %ld key press%s (%ld auto-repeat%s) of %zu %s.\n", presses_,
+                                 presses_ == 1 ? "" : "es", repeats_, repeats_ == 1 ? "" : "s", pressed,
+                                 pressed == 1 ? "key" : "different keys");
     if (chattered.empty()) {
         text += formatted("Chatter (pressed again under %d ms after its release): none.\n", chatterMs_);
     } else {

@@ -97,7 +97,7 @@ class KeyLogTest(unittest.TestCase):
                 self.assertGreaterEqual(r["held_ms"], 35, r)
             self.assertEqual(app.end(signal.SIGTERM), 0)
             summary = app.errors()
-            self.assertIn("3 key presses (0 auto-repeats) of 1 different keys", summary)
+            self.assertIn("3 key presses (0 auto-repeats) of 1 key.", summary)
             self.assertIn("a (keycode 38): 1 time", summary)
 
     def test_a_held_key_is_one_press_repeats_and_one_release_never_chatter(self):

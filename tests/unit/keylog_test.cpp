@@ -209,7 +209,7 @@ TEST(KeyLogTest, SummaryCountsKeysChatterAndHolds)
               {2000, true, "Shift_L"},
               {2500, false, "Shift_L"}});
     const std::string summary = log.summary();
-    EXPECT_NE(summary.find("6 key presses (1 auto-repeats) of 3 different keys"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("6 key presses (1 auto-repeat) of 3 different keys."), std::string::npos) << summary;
     EXPECT_NE(summary.find("a (keycode 38): 2 times"), std::string::npos) << summary;
     EXPECT_NE(summary.find("b (keycode 56): 1 time\n"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("Shift_L (keycode 50):"), std::string::npos) << summary;
@@ -221,6 +221,7 @@ TEST(KeyLogTest, SummaryWithoutChatterSaysNone)
 {
     KeyLog log(KeyLogFormat::Text, 45);
     run(log, {{100, true}, {150, false}, {300, true}, {350, false}});
+    EXPECT_NE(log.summary().find("2 key presses (0 auto-repeats) of 1 key."), std::string::npos) << log.summary();
     EXPECT_NE(log.summary().find("under 45 ms after its release): none."), std::string::npos) << log.summary();
 }
 

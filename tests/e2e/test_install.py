@@ -5,6 +5,7 @@ desktops and software centres use."""
 
 import configparser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -86,6 +87,21 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(root.findtext("id"), APP_ID)
         self.assertEqual(root.findtext("launchable"), f"{APP_ID}.desktop")
         self.assertEqual(root.findtext("provides/binary"), "lumitap")
+
+    def test_the_manual_page_is_clean_and_lists_every_option(self):
+        page = self.path("share", "man", "man1", "lumitap.1")
+        result = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", page], capture_output=True, text=True,
+                                timeout=60, env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="0"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        # Without a terminal man still emboldens by overstriking.
+        text = re.sub(".\b", "", result.stdout).replace("\u2010", "-")
+        help_text = subprocess.run([self.path("bin", "lumitap"), "--help"], capture_output=True, text=True,
+                                   timeout=30).stdout
+        options = set(re.findall(r"^\s+(?:-\w, )?(--[\w-]+)", help_text, re.MULTILINE))
+        self.assertGreaterEqual(len(options), 4, help_text)
+        for option in options:
+            self.assertIn(option, text)
 
     def test_the_icon_is_in_the_hicolor_theme_at_every_size(self):
         for size in BITMAP_SIZES:

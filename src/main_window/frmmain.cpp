@@ -224,7 +224,8 @@ bool frmMain::event(QEvent* event)
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
         logKey(*key);
-        // A held key repeats as release and press pairs: only the last release is real.
+        // Where a held key repeats as release and press pairs (Wayland, or an X
+        // server without detectable auto-repeat), only the last release is real.
         if (!key->isAutoRepeat())
             KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
         return true;

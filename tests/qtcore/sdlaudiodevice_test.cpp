@@ -89,7 +89,8 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray raw = f.readAll();
         std::vector<int16_t> out(static_cast<size_t>(raw.size()) / 2);
-        std::memcpy(out.data(), raw.constData(), out.size() * 2);
+        if (!out.empty())
+            std::memcpy(out.data(), raw.constData(), out.size() * 2);
         return out;
     }
 

@@ -17,7 +17,7 @@ constexpr int kRetryMs = 100;
 
 } // namespace
 
-X11ShortcutLock::X11ShortcutLock()
+X11ShortcutLock::X11ShortcutLock(bool throughXWayland) : throughXWayland_(throughXWayland)
 {
     retry_.setInterval(kRetryMs);
     connect(&retry_, &QTimer::timeout, this, &X11ShortcutLock::update);
@@ -79,10 +79,14 @@ void X11ShortcutLock::update()
         grab();
     else
         ungrab();
+    if (wanted() && throughXWayland_)
+        sayOnce(notice_, LockProblem::ThroughXWayland);
     if (wanted() && !grabbed_)
         retry_.start();
     else
         retry_.stop();
+    if (!wanted() || grabbed_)
+        failures_.reset();
 }
 
 void X11ShortcutLock::grab()
@@ -93,6 +97,9 @@ void X11ShortcutLock::grab()
     // Owner events: keys for the program's own windows (its dialogs) still go to them.
     grabbed_ = XGrabKeyboard(display, static_cast<Window>(window_->winId()), True, GrabModeAsync, GrabModeAsync,
                              CurrentTime) == GrabSuccess;
+    // The retries go on; the user only hears that they may go on for long.
+    if (!grabbed_ && failures_.failed(GrabFailureWatch::Clock::now()))
+        sayOnce(notice_, LockProblem::KeyboardTaken);
 }
 
 void X11ShortcutLock::ungrab()

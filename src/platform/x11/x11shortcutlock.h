@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/grabfailurewatch.h"
+#include "core/lockproblem.h"
 #include "core/shortcutlock.h"
 
 #include <QObject>
@@ -11,12 +13,15 @@ namespace platform {
 
 // Grabs the keyboard for the attached window while the lock is on and the
 // window is active and shown; lets go otherwise, so the user is never trapped.
-// Without an X display it does nothing.
+// Without an X display it does nothing. Says once on standard error when the
+// grab cannot keep the desktop's shortcuts away: through XWayland, or while
+// another program keeps the keyboard for good.
 class X11ShortcutLock : public QObject, public ShortcutLock
 {
     Q_OBJECT
 public:
-    X11ShortcutLock();
+    // throughXWayland: the X server is a Wayland compositor's, which never sees the grab.
+    explicit X11ShortcutLock(bool throughXWayland = false);
     ~X11ShortcutLock() override;
 
     void attach(QWidget* window) override;
@@ -38,6 +43,9 @@ private:
     bool on_ = false;
     bool grabbed_ = false;
     QTimer retry_;
+    bool throughXWayland_;
+    GrabFailureWatch failures_;
+    LockNotice notice_;
 };
 
 } // namespace platform

@@ -1,0 +1,12 @@
+#include "core/grabfailurewatch.h"
+
+namespace platform {
+
+bool GrabFailureWatch::failed(Clock::time_point now)
+{
+    if (!since_)
+        since_ = now;
+    return now - *since_ >= kForGood;
+}
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+namespace platform {
+
+// When the Wayland shortcut lock asks the compositor for a shortcuts
+// inhibitor on the main window's surface, and when it lets it go. The
+// compositor takes a second inhibitor for the same surface as a protocol
+// error, and the toolkit replaces the window's surface each time the window
+// is shown again, so the inhibitor follows the surface.
+class InhibitorRules
+{
+public:
+    // Identity of a surface only; never read through.
+    using Surface = const void*;
+
+    enum class Step
+    {
+        None,
+        Ask,            // ask for an inhibitor on the surface given
+        Release,        // destroy the one held
+        ReleaseThenAsk, // destroy the one held, then ask on the surface given
+    };
+
+    // After every change of the lock, the window's activity or visibility.
+    // wanted: the lock is on and the window active and shown; surface: the
+    // window's surface now, null while it has none.
+    Step update(bool wanted, Surface surface);
+
+    // The compositor's answers about the inhibitor held. inactive() returns
+    // true when the lock is wanted but does not hold: the compositor, or the
+    // user through it, declined. (Losing the focus sends no answer.)
+    void active() { active_ = true; }
+    bool inactive();
+
+    bool holding() const { return held_ != nullptr; }
+    bool isActive() const { return held_ != nullptr && active_; }
+
+private:
+    Surface held_ = nullptr;
+    bool active_ = false;
+};
+
+} // namespace platform

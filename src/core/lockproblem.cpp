@@ -1,0 +1,42 @@
+#include "core/lockproblem.h"
+
+#include <cstdio>
+
+namespace platform {
+
+std::string lockProblemText(LockProblem problem)
+{
+    switch (problem) {
+    case LockProblem::NoInhibitProtocol:
+        return "Lumitap: the shortcut lock cannot hold here: this Wayland compositor does not let programs take its "
+               "shortcuts (keyboard shortcuts inhibit), so they stay active.";
+    case LockProblem::Declined:
+        return "Lumitap: the shortcut lock does not hold: the compositor declined to pass its shortcuts to Lumitap "
+               "(on GNOME, allow it when asked; on sway, see 'shortcuts_inhibitor').";
+    case LockProblem::ThroughXWayland:
+        return "Lumitap: the shortcut lock cannot hold through XWayland: the compositor keeps its shortcuts; run "
+               "Lumitap natively on Wayland (without QT_QPA_PLATFORM=xcb) to lock them.";
+    case LockProblem::KeyboardTaken:
+        return "Lumitap: the shortcut lock does not hold: another program keeps the keyboard grabbed; Lumitap takes "
+               "it as soon as that program lets go.";
+    }
+    return {};
+}
+
+bool LockNotice::firstTime(LockProblem problem)
+{
+    bool& said = said_.at(static_cast<std::size_t>(problem));
+    const bool first = !said;
+    said = true;
+    return first;
+}
+
+void sayOnce(LockNotice& notice, LockProblem problem)
+{
+    if (notice.firstTime(problem)) {
+        std::fprintf(stderr, "%s\n", lockProblemText(problem).c_str());
+        std::fflush(stderr);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,193 @@
+#include "platform/wayland/waylandshortcutlock.h"
+
+#include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// How often the compositor's answers are looked at while an inhibitor is held.
+constexpr int kDispatchMs = 100;
+
+} // namespace
+
+WaylandShortcutLock::WaylandShortcutLock()
+{
+    dispatch_.setInterval(kDispatchMs);
+    connect(&dispatch_, &QTimer::timeout, this, &WaylandShortcutLock::dispatch);
+    if (qApp) {
+        qApp->installEventFilter(this);
+        // The connection to the compositor ends with the application object:
+        // everything made on it goes first.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &WaylandShortcutLock::shutDown);
+    }
+    bindManager();
+}
+
+WaylandShortcutLock::~WaylandShortcutLock()
+{
+    if (qGuiApp)
+        shutDown();
+}
+
+void WaylandShortcutLock::bindManager()
+{
+    QPlatformNativeInterface* native = qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
+    if (!native)
+        return;
+    display_ = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+    if (!display_)
+        return;
+    queue_ = wl_display_create_queue(display_);
+    // The registry, and so the manager and its inhibitors, answer on our queue,
+    // never on the toolkit's.
+    auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
+    registry_ = wl_display_get_registry(wrapped);
+    wl_proxy_wrapper_destroy(wrapped);
+    static const wl_registry_listener listener = {&onGlobal, &onGlobalRemove};
+    wl_registry_add_listener(registry_, &listener, this);
+    wl_display_roundtrip_queue(display_, queue_);
+}
+
+void WaylandShortcutLock::onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                                   uint32_t /*version*/)
+{
+    auto* self = static_cast<WaylandShortcutLock*>(data);
+    if (self->manager_ || std::strcmp(interface, zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) != 0)
+        return;
+    self->manager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
+        wl_registry_bind(registry, name, &zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
+}
+
+void WaylandShortcutLock::onGlobalRemove(void*, wl_registry*, uint32_t) {}
+
+void WaylandShortcutLock::onActive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*)
+{
+    static_cast<WaylandShortcutLock*>(data)->rules_.active();
+}
+
+void WaylandShortcutLock::onInactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*)
+{
+    auto* self = static_cast<WaylandShortcutLock*>(data);
+    if (self->rules_.inactive())
+        sayOnce(self->notice_, LockProblem::Declined);
+}
+
+void WaylandShortcutLock::attach(QWidget* window)
+{
+    window_ = window;
+    update();
+}
+
+void WaylandShortcutLock::setScreenSaverRunning(bool on)
+{
+    on_ = on;
+    update();
+}
+
+bool WaylandShortcutLock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WaylandShortcutLock::update()
+{
+    const bool wanted = on_ && window_ && window_->isVisible() && window_->isActiveWindow() && !window_->isMinimized();
+    if (wanted && !manager_) {
+        if (display_)
+            sayOnce(notice_, LockProblem::NoInhibitProtocol);
+        return;
+    }
+    QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+    QPlatformNativeInterface* native = qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
+    // The toolkit makes a new surface each time the window is shown.
+    InhibitorRules::Surface surface =
+        wanted && handle && native ? native->nativeResourceForWindow("surface", handle) : nullptr;
+    switch (rules_.update(wanted, surface)) {
+    case InhibitorRules::Step::None:
+        break;
+    case InhibitorRules::Step::Ask:
+        ask(surface);
+        break;
+    case InhibitorRules::Step::Release:
+        release();
+        break;
+    case InhibitorRules::Step::ReleaseThenAsk:
+        release();
+        ask(surface);
+        break;
+    }
+}
+
+void WaylandShortcutLock::ask(InhibitorRules::Surface surface)
+{
+    auto* seat =
+        static_cast<wl_seat*>(QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_seat"));
+    if (!seat || !manager_)
+        return;
+    inhibitor_ = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
+        manager_, static_cast<wl_surface*>(const_cast<void*>(surface)), seat);
+    static const zwp_keyboard_shortcuts_inhibitor_v1_listener listener = {&onActive, &onInactive};
+    zwp_keyboard_shortcuts_inhibitor_v1_add_listener(inhibitor_, &listener, this);
+    wl_display_flush(display_);
+    dispatch_.start();
+}
+
+void WaylandShortcutLock::release()
+{
+    dispatch_.stop();
+    if (!inhibitor_)
+        return;
+    zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor_);
+    inhibitor_ = nullptr;
+    wl_display_flush(display_);
+}
+
+void WaylandShortcutLock::dispatch()
+{
+    if (display_ && queue_)
+        wl_display_dispatch_queue_pending(display_, queue_);
+}
+
+void WaylandShortcutLock::shutDown()
+{
+    rules_.update(false, nullptr);
+    release();
+    if (manager_)
+        zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(manager_);
+    manager_ = nullptr;
+    if (registry_)
+        wl_registry_destroy(registry_);
+    registry_ = nullptr;
+    if (display_)
+        wl_display_flush(display_);
+    if (queue_)
+        wl_event_queue_destroy(queue_);
+    queue_ = nullptr;
+    display_ = nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,124 @@
+#include "core/grabfailurewatch.h"
+#include "core/inhibitorrules.h"
+#include "core/lockproblem.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using platform::GrabFailureWatch;
+using platform::InhibitorRules;
+using platform::LockNotice;
+using platform::LockProblem;
+using Step = InhibitorRules::Step;
+
+namespace {
+
+// Two surfaces of the window: the toolkit makes a new one at each show.
+const char surfaces[2] = {};
+const InhibitorRules::Surface A = &surfaces[0];
+const InhibitorRules::Surface B = &surfaces[1];
+
+struct Change
+{
+    bool wanted;
+    InhibitorRules::Surface surface;
+    Step expected;
+};
+
+struct InhibitorCase
+{
+    const char* name;
+    std::vector<Change> changes;
+};
+
+class InhibitorRulesTest : public testing::TestWithParam<InhibitorCase>
+{
+};
+
+TEST_P(InhibitorRulesTest, AsksAndReleasesAtTheRightChanges)
+{
+    InhibitorRules rules;
+    int asked = 0;
+    for (const Change& change : GetParam().changes) {
+        const Step step = rules.update(change.wanted, change.surface);
+        EXPECT_EQ(step, change.expected) << "at change " << asked;
+        ++asked;
+        // Never more than one inhibitor for the window: it is held exactly while wanted on a surface.
+        EXPECT_EQ(rules.holding(), change.wanted && change.surface != nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, InhibitorRulesTest,
+    testing::Values(
+        InhibitorCase{"AsksOnceHoweverOftenTheWindowIsActivated",
+                      {{true, A, Step::Ask}, {true, A, Step::None}, {true, A, Step::None}}},
+        InhibitorCase{"LetsGoWhenDeactivatedAndAsksAgainWhenActive",
+                      {{true, A, Step::Ask}, {false, A, Step::Release}, {false, A, Step::None}, {true, A, Step::Ask}}},
+        InhibitorCase{"AsksOnTheNewSurfaceAfterHideAndShow",
+                      {{true, A, Step::Ask}, {false, nullptr, Step::Release}, {true, B, Step::Ask}}},
+        InhibitorCase{"FollowsASurfaceReplacedWhileWanted", {{true, A, Step::Ask}, {true, B, Step::ReleaseThenAsk}}},
+        InhibitorCase{"WaitsForASurface", {{true, nullptr, Step::None}, {true, A, Step::Ask}}},
+        InhibitorCase{"NeverAsksWhileNotWanted", {{false, A, Step::None}, {false, B, Step::None}}},
+        InhibitorCase{"LetsGoWhenTheSurfaceGoes", {{true, A, Step::Ask}, {true, nullptr, Step::Release}}}),
+    [](const testing::TestParamInfo<InhibitorCase>& info) { return std::string(info.param.name); });
+
+TEST(InhibitorRules, InactiveIsADeclineOnlyWhileAnInhibitorIsHeld)
+{
+    InhibitorRules rules;
+    EXPECT_FALSE(rules.inactive()) << "nothing asked for, nothing declined";
+    rules.update(true, A);
+    EXPECT_FALSE(rules.isActive());
+    rules.active();
+    EXPECT_TRUE(rules.isActive());
+    EXPECT_TRUE(rules.inactive());
+    EXPECT_FALSE(rules.isActive());
+    rules.active();
+    rules.update(false, A);
+    EXPECT_FALSE(rules.isActive()) << "a released inhibitor is not active";
+    EXPECT_FALSE(rules.inactive());
+    rules.update(true, B);
+    EXPECT_FALSE(rules.isActive()) << "a new inhibitor waits for its own answer";
+}
+
+TEST(GrabFailureWatch, ReportsOnlyAnUnbrokenRunOfFailuresOfTheFullLength)
+{
+    using namespace std::chrono_literals;
+    const GrabFailureWatch::Clock::time_point t0{};
+    GrabFailureWatch watch;
+    // Failures every 100 ms for just under the limit, as the retries make them.
+    for (auto t = 0ms; t < GrabFailureWatch::kForGood; t += 100ms)
+        EXPECT_FALSE(watch.failed(t0 + t));
+    EXPECT_TRUE(watch.failed(t0 + GrabFailureWatch::kForGood));
+
+    // A success in between starts a new run.
+    watch.reset();
+    EXPECT_FALSE(watch.failed(t0 + 10s));
+    EXPECT_FALSE(watch.failed(t0 + 10s + GrabFailureWatch::kForGood - 1ms));
+    watch.reset();
+    EXPECT_FALSE(watch.failed(t0 + 10s + GrabFailureWatch::kForGood + 1ms));
+}
+
+TEST(LockNotice, SaysEachProblemOnceInItsOwnWords)
+{
+    const LockProblem all[] = {LockProblem::NoInhibitProtocol, LockProblem::Declined, LockProblem::ThroughXWayland,
+                               LockProblem::KeyboardTaken};
+    LockNotice notice;
+    std::set<std::string> texts;
+    for (LockProblem problem : all) {
+        EXPECT_TRUE(notice.firstTime(problem));
+        EXPECT_FALSE(notice.firstTime(problem));
+        const std::string text = platform::lockProblemText(problem);
+        EXPECT_EQ(text.find('\n'), std::string::npos) << "one line: " << text;
+        EXPECT_NE(text.find("shortcut lock"), std::string::npos) << text;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(all));
+    EXPECT_NE(platform::lockProblemText(LockProblem::Declined).find("GNOME"), std::string::npos);
+    EXPECT_NE(platform::lockProblemText(LockProblem::ThroughXWayland).find("QT_QPA_PLATFORM"), std::string::npos);
+}
+
+} // namespace

@@ -17,6 +17,11 @@ namespace {
 
 // How often the compositor's answers are looked at while an inhibitor is held.
 constexpr int kDispatchMs = 100;
+// The compositor takes the keyboard away and gives it back at once when keys
+// come from another keyboard; the toolkit makes that a deactivation. The
+// inhibitor outlives such a blink: an inhibitor only ever acts while its
+// surface has the keyboard, so keeping it a moment longer never traps anyone.
+constexpr int kDeactivationGraceMs = 250;
 
 } // namespace
 
@@ -24,6 +29,9 @@ WaylandShortcutLock::WaylandShortcutLock()
 {
     dispatch_.setInterval(kDispatchMs);
     connect(&dispatch_, &QTimer::timeout, this, &WaylandShortcutLock::dispatch);
+    grace_.setSingleShot(true);
+    grace_.setInterval(kDeactivationGraceMs);
+    connect(&grace_, &QTimer::timeout, this, &WaylandShortcutLock::grace_Timer);
     if (qApp) {
         qApp->installEventFilter(this);
         // The connection to the compositor ends with the application object:
@@ -113,9 +121,25 @@ bool WaylandShortcutLock::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void WaylandShortcutLock::grace_Timer()
+{
+    graceOver_ = true;
+    update();
+    graceOver_ = false;
+}
+
 void WaylandShortcutLock::update()
 {
-    const bool wanted = on_ && window_ && window_->isVisible() && window_->isActiveWindow() && !window_->isMinimized();
+    // Answers about the inhibitor held count before it is let go.
+    dispatch();
+    const bool shown = on_ && window_ && window_->isVisible() && !window_->isMinimized();
+    const bool wanted = shown && window_->isActiveWindow();
+    if (!wanted && shown && rules_.holding() && !graceOver_) {
+        if (!grace_.isActive())
+            grace_.start();
+        return;
+    }
+    grace_.stop();
     if (wanted && !manager_) {
         if (display_)
             sayOnce(notice_, LockProblem::NoInhibitProtocol);
@@ -174,6 +198,7 @@ void WaylandShortcutLock::dispatch()
 
 void WaylandShortcutLock::shutDown()
 {
+    grace_.stop();
     rules_.update(false, nullptr);
     release();
     if (manager_)

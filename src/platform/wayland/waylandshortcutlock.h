@@ -50,6 +50,7 @@ private:
     void release();
     void dispatch();
     void shutDown();
+    void grace_Timer();
 
     QPointer<QWidget> window_;
     bool on_ = false;
@@ -58,6 +59,8 @@ private:
     // The compositor's answers arrive on a queue of our own, read by the
     // toolkit's connection and handed out here while an inhibitor is held.
     QTimer dispatch_;
+    QTimer grace_;
+    bool graceOver_ = false;
 
     wl_display* display_ = nullptr;
     wl_event_queue* queue_ = nullptr;

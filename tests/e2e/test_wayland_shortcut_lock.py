@@ -1,0 +1,135 @@
+"""The shortcut lock natively on Wayland, under a real compositor: sway's own bindings stay away from the
+desktop while Lumitap has the keyboard with the lock on, and come back whenever it should let go."""
+
+import subprocess
+import unittest
+
+from harness import GREEN, RED, tool, wait_until
+from sway import Sway, WaylandLumitap
+
+LOCK_ON = {"WinLock": "1"}
+LOCK_OFF = {"WinLock": "0"}
+DECLINED = "the compositor declined"
+
+
+def send_bindings(sway):
+    """Presses both test bindings; returns once sway has handled them."""
+    sway.clear("super-return")
+    sway.clear("alt-tab")
+    sway.keys("-M", "logo", "-k", "Return", "-m", "logo")
+    sway.keys("-M", "alt", "-k", "Tab", "-m", "alt")
+    sway.settle()
+    return {flag for flag in ("super-return", "alt-tab") if sway.fired(flag)}
+
+
+class WaylandShortcutLockTest(unittest.TestCase):
+    # The window learns of its focus a moment after sway shows it: both wait for the lock to follow.
+    def assert_held(self, sway, timeout=10):
+        wait_until(lambda: send_bindings(sway) == set(), timeout, "sway's bindings to be held back", interval=0)
+
+    def assert_free(self, sway, timeout=10):
+        wait_until(lambda: send_bindings(sway) == {"super-return", "alt-tab"}, timeout, "sway's bindings to fire",
+                   interval=0)
+
+    def test_lock_keeps_the_bindings_and_lumitap_sees_their_keys(self):
+        with Sway() as sway, WaylandLumitap(sway, LOCK_ON) as app:
+            app.wait_color(RED)
+            self.assert_held(sway)
+            # The Super key of the shortcut reaches the window, held as long as it is held.
+            holder = app.hold("Return", ms=1500, modifier="logo")
+            app.wait_color(GREEN)
+            holder.wait(10)
+            app.wait_color(RED)
+            self.assertFalse(sway.fired("super-return"))
+            self.assertNotIn("shortcut lock", app.output())
+
+    def test_bindings_fire_with_the_lock_off_and_while_another_window_has_the_focus(self):
+        with Sway() as sway:
+            with WaylandLumitap(sway, LOCK_OFF):
+                self.assert_free(sway)
+            with WaylandLumitap(sway, LOCK_ON) as app, WaylandLumitap(sway, LOCK_OFF) as other:
+                self.assert_free(sway)  # the other window has the focus
+                app.focus()
+                self.assert_held(sway)
+                other.focus()
+                self.assert_free(sway)
+                app.focus()
+                self.assert_held(sway)
+
+    def test_turning_the_lock_off_and_on_in_the_settings(self):
+        with Sway() as sway, WaylandLumitap(sway, LOCK_ON) as app:
+            self.assert_held(sway)
+            app.click_settings_lock_and_ok()
+            self.assertEqual(app.read_settings()["WinLock"], "0")
+            app.wait_focused()
+            self.assert_free(sway)
+            app.click_settings_lock_and_ok()
+            self.assertEqual(app.read_settings()["WinLock"], "1")
+            app.wait_focused()
+            self.assert_held(sway)
+
+    def test_bindings_fire_again_after_exit(self):
+        with Sway() as sway, WaylandLumitap(sway, LOCK_ON) as app:
+            self.assert_held(sway)
+            # As the window's close button would.
+            sway.swaymsg(f"[pid={app.proc.pid}] kill")
+            self.assertEqual(app.wait_exit(), 0)
+            self.assert_free(sway)
+
+    def test_lock_returns_each_time_the_window_is_shown_again(self):
+        with Sway() as sway:
+            window = subprocess.Popen([tool("locktoggle")], env=sway.env(QT_QPA_PLATFORM="wayland"),
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            sway._background.append(window)
+
+            def command(line):
+                window.stdin.write(line + "\n")
+                window.stdin.flush()
+                if window.stdout.readline().strip() != "done":
+                    self.fail(f"the window ended: {window.stderr.read()}")
+
+            def focused():
+                return any(w["pid"] == window.pid and w["focused"] for w in sway.windows())
+
+            self.assertEqual(window.stdout.readline().strip(), "ready")
+            wait_until(focused, 20, "the window to have the focus")
+            self.assert_held(sway)
+            for _ in range(3):
+                command("hide")
+                wait_until(lambda: not any(w["pid"] == window.pid for w in sway.windows()), 10,
+                           "the window to go")
+                self.assert_free(sway)
+                command("show")
+                wait_until(focused, 10, "the window to have the focus again")
+                self.assert_held(sway)
+            # A second inhibitor for one surface would have ended its connection.
+            self.assertIsNone(window.poll())
+
+    def test_says_once_when_the_compositor_declines(self):
+        with Sway() as sway, WaylandLumitap(sway, LOCK_ON) as app, WaylandLumitap(sway, LOCK_OFF) as other:
+
+            def decline():
+                # The user takes the shortcuts back through the compositor. (After this seat command sway
+                # 1.7 keeps only the keyboard of the wtype running at the time: each key sent later comes
+                # with a keyboard of its own, and a window that had the focus has to be given it anew.)
+                other.focus()
+                app.focus()
+                wait_until(lambda: sway.swaymsg("seat", "-", "shortcuts_inhibitor", "deactivate", check=False), 10,
+                           "sway to take the shortcuts back")
+
+            app.focus()
+            self.assert_held(sway)
+            decline()
+            wait_until(lambda: DECLINED in app.output(), 10, "Lumitap to say the lock does not hold")
+            self.assert_free(sway)
+            # Asked again at the next activation, and granted.
+            other.focus()
+            app.focus()
+            self.assert_held(sway)
+            decline()
+            self.assert_free(sway)
+            self.assertEqual(app.output().count(DECLINED), 1, app.output())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -26,8 +26,9 @@ test=(
   desktop-file-utils appstream
   clang libclang-rt-14-dev
   procps psmisc
-  # The Wayland end-to-end tests: a headless compositor, keys and screenshots.
-  sway xwayland wtype grim
+  # The Wayland end-to-end tests: a headless compositor, keys and screenshots,
+  # and xhost to let the tests' X clients into XWayland.
+  sway xwayland wtype grim x11-xserver-utils
   # The Debian package test.
   debhelper devscripts lintian dpkg-dev fakeroot man-db
 )

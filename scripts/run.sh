@@ -10,13 +10,9 @@ else
     bash scripts/install-deps.sh build demo
 fi
 bash scripts/build.sh
-if [ -n "${DISPLAY:-}" ]; then
-    # On a Wayland desktop, through XWayland: the shortcut lock and the key echo need X11.
-    export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
-    exec "${BUILD_DIR:-build}/lumitap" "$@"
-fi
-if [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No X display (XWayland) found: running on Wayland without the shortcut lock." >&2
+# On a Wayland desktop Lumitap runs natively (its shortcut lock needs that),
+# on X11 as an X client; QT_QPA_PLATFORM, when set, chooses instead.
+if [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
     exec "${BUILD_DIR:-build}/lumitap" "$@"
 fi
 exec bash scripts/demo.sh

@@ -78,9 +78,13 @@ def _test_user():
     try:
         return pwd.getpwnam(TEST_USER)
     except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", TEST_USER],
-                       check=True, capture_output=True, timeout=60)
-        return pwd.getpwnam(TEST_USER)
+        # Tests running side by side may both make it: whichever comes second finds it made.
+        made = subprocess.run(["useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin", TEST_USER],
+                              capture_output=True, text=True, timeout=60)
+        try:
+            return pwd.getpwnam(TEST_USER)
+        except KeyError:
+            raise HarnessError(f"cannot make the test user {TEST_USER}: {made.stderr.strip()}") from None
 
 
 class Sway:

@@ -19,7 +19,8 @@ class WaylandWindowTest(unittest.TestCase):
     def test_press_shows_green_and_release_red_over_the_whole_window(self):
         with Sway() as sway, WaylandLumitap(sway, {}) as app:
             app.wait_color(RED, everywhere=True)
-            for key in ("a", "Return", "F5"):
+            # Alt and F10 too, whose echo Wayland does not allow: they show like any other key.
+            for key in ("a", "Return", "F5", "Alt_L", "F10"):
                 with self.subTest(key=key):
                     holder = app.hold(key, ms=1500)
                     app.wait_color(GREEN, everywhere=True)

@@ -12,14 +12,15 @@ when they fire. sway refuses to run as root: as root it runs as an
 unprivileged user made for the tests, with a runtime folder of its own (mode
 700). Keys go through wtype; one wtype stays connected for the whole session,
 or the seat's keyboard comes and goes and the first keys of the next are lost.
-Pixels come from grim, window places from swaymsg's tree, pointer clicks from
-sway's own seat commands.
+A pointer (tests/tools/wlpointer) stays on the seat too, for clicks. Pixels
+come from grim, window places from swaymsg's tree.
 
-Every wait has a deadline; nothing sleeps a fixed time in the hope that the
-compositor is ready. Every process started here is ended on exit.
+Every wait has a deadline and waits for a condition; the only fixed pauses
+are short ones after a condition is met, for the commands sway's bindings run
+as processes of their own. Every process started here is ended on exit.
 
 Python standard library only. Needs sway, wtype and grim (and Xwayland,
-xhost for the XWayland tests).
+xhost for the XWayland tests); without them a test is skipped, except in CI.
 """
 
 import json
@@ -36,7 +37,6 @@ from harness import CAPTION, HarnessError, _end, binary, tool, wait_until
 
 TEST_USER = "lumitap-e2e"
 OUTPUT = (1280, 800)
-APP_ID = "org.lumitap.Lumitap"
 SETTINGS_CAPTION = "Lumitap Settings"
 # Points inside the settings dialog's lock check box and OK button, in twips from its top left.
 SETTINGS_LOCK_BOX = (450, 3126)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace platform {
 
 // When the Wayland shortcut lock asks the compositor for a shortcuts
@@ -12,6 +14,11 @@ class InhibitorRules
 public:
     // Identity of a surface only; never read through.
     using Surface = const void*;
+    using Clock = std::chrono::steady_clock;
+
+    // Compositors that grant answer at once; one that asks the user first
+    // (GNOME), or never grants (sway told so for the window), is silent.
+    static constexpr std::chrono::seconds kAnswerWait{5};
 
     enum class Step
     {
@@ -24,13 +31,20 @@ public:
     // After every change of the lock, the window's activity or visibility.
     // wanted: the lock is on and the window active and shown; surface: the
     // window's surface now, null while it has none.
-    Step update(bool wanted, Surface surface);
+    Step update(bool wanted, Surface surface, Clock::time_point now);
 
     // The compositor's answers about the inhibitor held. inactive() returns
     // true when the lock is wanted but does not hold: the compositor, or the
     // user through it, declined. (Losing the focus sends no answer.)
-    void active() { active_ = true; }
+    void active()
+    {
+        active_ = true;
+        answered_ = true;
+    }
     bool inactive();
+    // True once per inhibitor, when it has been held kAnswerWait without
+    // any answer: the lock does not hold, and may never.
+    bool unanswered(Clock::time_point now);
 
     bool holding() const { return held_ != nullptr; }
     bool isActive() const { return held_ != nullptr && active_; }
@@ -38,6 +52,9 @@ public:
 private:
     Surface held_ = nullptr;
     bool active_ = false;
+    bool answered_ = false;
+    bool toldUnanswered_ = false;
+    Clock::time_point askedAt_{};
 };
 
 } // namespace platform

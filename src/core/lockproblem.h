@@ -10,6 +10,7 @@ enum class LockProblem
 {
     NoInhibitProtocol, // the Wayland compositor offers no way to pass its shortcuts on
     Declined,          // the compositor (or the user, when it asked) said no
+    NotGranted,        // the compositor has given no answer for a while
     ThroughXWayland,   // an X grab stays inside the X server: the compositor never sees it
     KeyboardTaken,     // on X11, another program keeps the keyboard grabbed
 };
@@ -25,7 +26,7 @@ public:
     bool firstTime(LockProblem problem);
 
 private:
-    std::array<bool, 4> said_{};
+    std::array<bool, 5> said_{};
 };
 
 // Writes the problem's line to standard error the first time it comes up.

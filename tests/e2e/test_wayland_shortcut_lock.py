@@ -10,6 +10,7 @@ from sway import Sway, WaylandLumitap
 LOCK_ON = {"WinLock": "1"}
 LOCK_OFF = {"WinLock": "0"}
 DECLINED = "the compositor declined"
+NOT_GRANTED = "the compositor has not let Lumitap take its shortcuts"
 
 
 def send_bindings(sway):
@@ -129,6 +130,20 @@ class WaylandShortcutLockTest(unittest.TestCase):
             decline()
             self.assert_free(sway)
             self.assertEqual(app.output().count(DECLINED), 1, app.output())
+
+
+    def test_says_once_when_the_compositor_never_answers(self):
+        with Sway() as sway, WaylandLumitap(sway, LOCK_ON) as app, WaylandLumitap(sway, LOCK_OFF) as other:
+            # sway told to grant nothing to this window: it leaves the request without an answer, as GNOME
+            # does while it asks the user.
+            sway.swaymsg(f"[pid={app.proc.pid}] shortcuts_inhibitor disable")
+            for _ in range(2):
+                other.focus()
+                self.assert_free(sway)  # long enough for Lumitap to let its request go
+                app.focus()
+                wait_until(lambda: NOT_GRANTED in app.output(), 15, "Lumitap to say the lock is not granted")
+                self.assert_free(sway)
+            self.assertEqual(app.output().count(NOT_GRANTED), 1, app.output())
 
 
 if __name__ == "__main__":

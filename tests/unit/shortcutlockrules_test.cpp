@@ -43,7 +43,7 @@ TEST_P(InhibitorRulesTest, AsksAndReleasesAtTheRightChanges)
     InhibitorRules rules;
     int asked = 0;
     for (const Change& change : GetParam().changes) {
-        const Step step = rules.update(change.wanted, change.surface);
+        const Step step = rules.update(change.wanted, change.surface, {});
         EXPECT_EQ(step, change.expected) << "at change " << asked;
         ++asked;
         // Never more than one inhibitor for the window: it is held exactly while wanted on a surface.
@@ -70,18 +70,46 @@ TEST(InhibitorRules, InactiveIsADeclineOnlyWhileAnInhibitorIsHeld)
 {
     InhibitorRules rules;
     EXPECT_FALSE(rules.inactive()) << "nothing asked for, nothing declined";
-    rules.update(true, A);
+    rules.update(true, A, {});
     EXPECT_FALSE(rules.isActive());
     rules.active();
     EXPECT_TRUE(rules.isActive());
     EXPECT_TRUE(rules.inactive());
     EXPECT_FALSE(rules.isActive());
     rules.active();
-    rules.update(false, A);
+    rules.update(false, A, {});
     EXPECT_FALSE(rules.isActive()) << "a released inhibitor is not active";
     EXPECT_FALSE(rules.inactive());
-    rules.update(true, B);
+    rules.update(true, B, {});
     EXPECT_FALSE(rules.isActive()) << "a new inhibitor waits for its own answer";
+}
+
+TEST(InhibitorRules, AnInhibitorLeftWithoutAnswerIsToldOnceAndEachNewOneWaitsAfresh)
+{
+    using namespace std::chrono_literals;
+    const InhibitorRules::Clock::time_point t0{};
+    const auto wait = InhibitorRules::kAnswerWait;
+    InhibitorRules rules;
+    EXPECT_FALSE(rules.unanswered(t0 + 1h)) << "nothing asked for";
+    rules.update(true, A, t0);
+    EXPECT_FALSE(rules.unanswered(t0 + wait - 1ms));
+    EXPECT_TRUE(rules.unanswered(t0 + wait));
+    EXPECT_FALSE(rules.unanswered(t0 + wait + 1s)) << "told once";
+
+    // Asked again after a deactivation: its own wait, from its own asking.
+    rules.update(false, A, t0 + 10s);
+    EXPECT_FALSE(rules.unanswered(t0 + 1h)) << "nothing held";
+    rules.update(true, A, t0 + 20s);
+    EXPECT_FALSE(rules.unanswered(t0 + 20s + wait - 1ms));
+    EXPECT_TRUE(rules.unanswered(t0 + 20s + wait));
+
+    // Any answer, yes or no, is an answer.
+    rules.update(true, B, t0 + 30s);
+    rules.active();
+    EXPECT_FALSE(rules.unanswered(t0 + 1h));
+    rules.update(true, A, t0 + 40s);
+    rules.inactive();
+    EXPECT_FALSE(rules.unanswered(t0 + 1h));
 }
 
 TEST(GrabFailureWatch, ReportsOnlyAnUnbrokenRunOfFailuresOfTheFullLength)
@@ -104,8 +132,8 @@ TEST(GrabFailureWatch, ReportsOnlyAnUnbrokenRunOfFailuresOfTheFullLength)
 
 TEST(LockNotice, SaysEachProblemOnceInItsOwnWords)
 {
-    const LockProblem all[] = {LockProblem::NoInhibitProtocol, LockProblem::Declined, LockProblem::ThroughXWayland,
-                               LockProblem::KeyboardTaken};
+    const LockProblem all[] = {LockProblem::NoInhibitProtocol, LockProblem::Declined, LockProblem::NotGranted,
+                               LockProblem::ThroughXWayland, LockProblem::KeyboardTaken};
     LockNotice notice;
     std::set<std::string> texts;
     for (LockProblem problem : all) {

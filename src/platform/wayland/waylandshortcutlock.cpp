@@ -150,7 +150,7 @@ void WaylandShortcutLock::update()
     // The toolkit makes a new surface each time the window is shown.
     InhibitorRules::Surface surface =
         wanted && handle && native ? native->nativeResourceForWindow("surface", handle) : nullptr;
-    switch (rules_.update(wanted, surface)) {
+    switch (rules_.update(wanted, surface, InhibitorRules::Clock::now())) {
     case InhibitorRules::Step::None:
         break;
     case InhibitorRules::Step::Ask:
@@ -194,12 +194,14 @@ void WaylandShortcutLock::dispatch()
 {
     if (display_ && queue_)
         wl_display_dispatch_queue_pending(display_, queue_);
+    if (rules_.unanswered(InhibitorRules::Clock::now()))
+        sayOnce(notice_, LockProblem::NotGranted);
 }
 
 void WaylandShortcutLock::shutDown()
 {
     grace_.stop();
-    rules_.update(false, nullptr);
+    rules_.update(false, nullptr, InhibitorRules::Clock::now());
     release();
     if (manager_)
         zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(manager_);

@@ -6,7 +6,8 @@ namespace platform {
 
 // Keeps system shortcuts away from the desktop while on (the old
 // "screen saver running" flag). On X11 this is a keyboard grab of the main
-// window, held only while that window is active and shown.
+// window, on Wayland a shortcuts inhibitor on its surface; either is held
+// only while that window is active and shown.
 class ShortcutLock
 {
 public:

@@ -329,10 +329,12 @@ class Sway:
 
 class WaylandLumitap:
     """The program under test on a Sway. settings: the keys of the [Settings] group, or None for no file.
-    x11: run it through XWayland instead of natively. platform: QT_QPA_PLATFORM, or None to leave it unset."""
+    x11: run it through XWayland instead of natively. platform: QT_QPA_PLATFORM, or None to leave it unset.
+    args: its command-line options."""
 
-    def __init__(self, sway, settings=None, x11=False, platform="wayland", extra_env=None):
+    def __init__(self, sway, settings=None, x11=False, platform="wayland", extra_env=None, args=()):
         self.sway = sway
+        self.args = list(args)
         self.settings = settings
         self.x11 = x11
         self.platform = "xcb" if x11 else platform
@@ -387,7 +389,7 @@ class WaylandLumitap:
         return values
 
     def start(self):
-        self.proc = subprocess.Popen([binary()], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([binary(), *self.args], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
         self._output = []
         threading.Thread(target=self._collect_output, daemon=True).start()

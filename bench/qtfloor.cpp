@@ -1,6 +1,9 @@
 // The Qt floor: the least a Qt Widgets program does to show a red window that
-// turns green while a key is held. It sets the start-up floor and shows how much
-// of the key-to-colour time the toolkit itself takes.
+// turns green while a key is held and red again on its release, nothing more.
+// Lumitap is a Qt Widgets program doing that job, so this is the floor its
+// key-to-colour, start-up and memory figures are held against. The benchmark
+// starts it with Lumitap's window size, in the same environment, and measures
+// it with the same probe.
 //
 //   qtfloor WIDTH HEIGHT
 #include <QApplication>

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Runs Lumitap and its floors side by side on a private X server and sound server, and prints one table.
 
-Each measurement alternates blocks of the floor and of Lumitap, so a change in the
-machine's load during the run falls on both alike.
+The floor of the colour and start-up rows is a minimal Qt window doing the same job
+(bench/qtfloor.cpp); the raw Xlib window (bench/xlibfloor.c) is measured beside it for
+reference. The floor of the sound rows is that Xlib window writing the same sound to
+its own PulseAudio stream. Each measurement alternates blocks of the floors and of
+Lumitap, so a change in the machine's load during the run falls on all alike.
 """
 import argparse
 import os
@@ -147,15 +150,15 @@ class Bench:
     def colour(self, settings, presses, hold, gap):
         blocks = 4
         per_block = max(1, -(-self.count(presses) // blocks))
-        samples = {who: {"press": [], "release": []} for who in ("floor", "qt", "lumitap")}
+        samples = {who: {"press": [], "release": []} for who in ("xlib", "floor", "lumitap")}
 
         def run(who, command, cfg):
             for words in self.probe("colour", command, cfg, ["--presses", per_block, "--hold", *hold, "--gap", *gap]):
                 if words[0] in ("press", "release"):
                     samples[who][words[0]].append(float(words[1]))
 
-        self.alternate(blocks, [lambda: run("floor", self.xlib_floor(), None),
-                                lambda: run("qt", self.qt_floor(), None),
+        self.alternate(blocks, [lambda: run("floor", self.qt_floor(), None),
+                                lambda: run("xlib", self.xlib_floor(), None),
                                 lambda: run("lumitap", self.lumitap(), settings)])
         return samples
 
@@ -205,19 +208,20 @@ class Table:
     def __init__(self):
         self.rows = []
 
-    def ratio(self, what, lumitap, floor, goal, unit="ms", digits=2, qt=None):
+    def ratio(self, what, floor_name, lumitap, floor, goal, unit="ms", digits=2, reference=None):
+        """Lumitap's median over the floor's; `reference` = (name, samples) adds another program's median."""
         if lumitap and floor:
             r = statistics.median(lumitap) / statistics.median(floor)
             verdict = "met" if r <= goal else "missed"
             figure = f"{r:.2f}×"
-            if qt:
-                figure += f" (Qt window {statistics.median(qt) / statistics.median(floor):.2f}×)"
         else:
             figure, verdict = "n/a", "not measured"
-        self.rows.append((what, spread(lumitap, unit, digits), spread(floor, unit, digits), figure,
+        if reference and reference[1]:
+            figure += f" ({reference[0]} {statistics.median(reference[1]):.{digits}f} {unit})"
+        self.rows.append((what, spread(lumitap, unit, digits), floor_name, spread(floor, unit, digits), figure,
                           f"≤ {goal}× {verdict}"))
 
-    def difference(self, what, lumitap, floor, goal_ms, worst=False):
+    def difference(self, what, floor_name, lumitap, floor, goal_ms, worst=False):
         if lumitap and floor:
             pick = max if worst else statistics.median
             d = pick(lumitap) - pick(floor)
@@ -230,13 +234,14 @@ class Table:
             b = f"worst {max(floor):.1f} ms" if floor else "n/a"
         else:
             a, b = spread(lumitap, digits=1), spread(floor, digits=1)
-        self.rows.append((what, a, b, figure, f"≤ +{goal_ms} ms {verdict}"))
+        self.rows.append((what, a, floor_name, b, figure, f"≤ +{goal_ms} ms {verdict}"))
 
-    def information(self, what, lumitap, floor):
-        self.rows.append((what, spread(lumitap, "%", 1), spread(floor, "%", 1), "", "for information"))
+    def information(self, what, floor_name, lumitap, floor):
+        self.rows.append((what, spread(lumitap, "%", 1), floor_name, spread(floor, "%", 1), "", "for information"))
 
     def print(self):
-        header = ("measure", "Lumitap: median (p10–p90)", "floor: median (p10–p90)", "ratio / diff", "goal")
+        header = ("measure", "Lumitap: median (p10–p90)", "floor", "floor: median (p10–p90)", "ratio / diff",
+                  "goal")
         rows = [header] + self.rows
         widths = [max(len(r[i]) for r in rows) for i in range(len(header))]
 
@@ -261,9 +266,14 @@ def find_click(build: Path):
     return candidate if candidate.is_file() else None
 
 
+QT_WINDOW = "Qt window"
+SOUND_FLOOR = "Xlib + PulseAudio"
+
+
 def colour_rows(table, s, press, release):
     for kind, what in (("press", press), ("release", release)):
-        table.ratio(what, s["lumitap"][kind], s["floor"][kind], 1.5, qt=s["qt"][kind])
+        table.ratio(what, QT_WINDOW, s["lumitap"][kind], s["floor"][kind], 1.15,
+                    reference=("Xlib window", s["xlib"][kind]))
 
 
 def measure_colour(bench, table):
@@ -283,11 +293,11 @@ def measure_tone_colour(bench, table):
 def measure_startup(bench, table):
     print("start-up...", file=sys.stderr)
     s = bench.startup(15)
-    table.ratio("exec → first pixel in the normal colour", s["lumitap"]["startup"], s["floor"]["startup"], 1.3,
-                digits=1)
-    table.ratio("peak resident memory (VmHWM)", [v / 1024 for v in s["lumitap"]["hwm"]],
+    table.ratio("exec → first pixel in the normal colour", QT_WINDOW, s["lumitap"]["startup"],
+                s["floor"]["startup"], 1.1, digits=1)
+    table.ratio("peak resident memory (VmHWM)", QT_WINDOW, [v / 1024 for v in s["lumitap"]["hwm"]],
                 [v / 1024 for v in s["floor"]["hwm"]], 1.3, unit="MiB", digits=1)
-    table.information("CPU while idle (% of one core)", s["lumitap"]["idle"], s["floor"]["idle"])
+    table.information("CPU while idle (% of one core)", QT_WINDOW, s["lumitap"]["idle"], s["floor"]["idle"])
 
 
 def measure_sound(bench, table):
@@ -303,10 +313,11 @@ def measure_sound(bench, table):
         # Presses 80 to 380 ms apart: the 39 ms tone or 34 ms click before has ended,
         # so its tail cannot be taken for the next onset, yet some follow it closely.
         s = bench.sound(settings, floor_sound, 10, 6, gap=(40, 300))
-        table.difference(f"key press → {name}, first after start", s["lumitap"]["first"], s["floor"]["first"], 10)
-        table.difference(f"key press → {name}, later presses", s["lumitap"]["later"], s["floor"]["later"], 10)
-        table.difference(f"key press → {name}, worst press", s["lumitap"]["first"] + s["lumitap"]["later"],
-                         s["floor"]["first"] + s["floor"]["later"], 10, worst=True)
+        lumitap, floor = s["lumitap"], s["floor"]
+        table.difference(f"key press → {name}, first after start", SOUND_FLOOR, lumitap["first"], floor["first"], 10)
+        table.difference(f"key press → {name}, later presses", SOUND_FLOOR, lumitap["later"], floor["later"], 10)
+        table.difference(f"key press → {name}, worst press", SOUND_FLOOR, lumitap["first"] + lumitap["later"],
+                         floor["first"] + floor["later"], 10, worst=True)
 
 
 SECTIONS = {"colour": measure_colour, "tone": measure_tone_colour, "startup": measure_startup, "sound": measure_sound}
@@ -328,9 +339,13 @@ def main():
     started = time.monotonic()
     try:
         bench = Bench(build, servers, workdir, args.scale)
-        bench.probe("startup", bench.lumitap(), options=["--settle", 0])  # warms the caches, learns the size
+        bench.probe("startup", bench.lumitap(), options=["--settle", 0])  # learns the size
         if not bench.size:
             raise SystemExit("Lumitap did not show its window")
+        # Every program once before any is measured, so that none pays alone for
+        # loading its libraries from disk.
+        bench.probe("startup", bench.qt_floor(), options=["--settle", 0])
+        bench.probe("startup", bench.xlib_floor(), options=["--settle", 0])
         for name in args.only:
             SECTIONS[name](bench, table)
     finally:

@@ -1,9 +1,10 @@
-/* The floor for key feedback: the least a program can do to show a key.
+/* The least any program can do to show a key, without a toolkit.
  *
  * A raw Xlib window, red, green while a key is held. With --tone HZ MS or
  * --wave FILE it also writes that sound to the PulseAudio server as soon as it
  * sees the press, through a playback stream opened at start with a small
- * buffer.
+ * buffer. The benchmark shows its key-to-colour times for reference beside the
+ * Qt floor's, and holds Lumitap's sound against it.
  *
  *   xlibfloor WIDTH HEIGHT [--tone HZ MS | --wave FILE]
  */

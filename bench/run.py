@@ -162,15 +162,23 @@ class Bench:
                                 lambda: run("lumitap", self.lumitap(), settings)])
         return samples
 
-    def startup(self, starts):
+    def startup(self, starts, quick_starts):
+        """`starts` give every figure; `quick_starts` more, ended once the window showed, add start-up times.
+
+        A start-up time varies by tens of percent from one start to the next on a
+        busy machine, far more than the memory does; the quick starts make its
+        median steady at little cost.
+        """
         samples = {who: {"startup": [], "hwm": [], "idle": []} for who in ("floor", "lumitap")}
 
-        def run(who, command):
-            for words in self.probe("startup", command, options=["--idle", 1000]):
-                if words[0] in ("startup", "hwm", "idle"):
+        def run(who, command, full):
+            for words in self.probe("startup", command, options=["--idle", 1000] if full else ["--settle", 0]):
+                if words[0] == "startup" or (full and words[0] in ("hwm", "idle")):
                     samples[who][words[0]].append(float(words[1]))
 
-        self.alternate(self.count(starts), [lambda: run("floor", self.qt_floor()), lambda: run("lumitap", self.lumitap())])
+        for n, full in ((starts, True), (quick_starts, False)):
+            self.alternate(self.count(n), [lambda: run("floor", self.qt_floor(), full),
+                                           lambda: run("lumitap", self.lumitap(), full)])
         return samples
 
     def sound(self, settings, floor_sound, starts, presses, gap):
@@ -292,7 +300,7 @@ def measure_tone_colour(bench, table):
 
 def measure_startup(bench, table):
     print("start-up...", file=sys.stderr)
-    s = bench.startup(15)
+    s = bench.startup(15, 45)
     table.ratio("exec → first pixel in the normal colour", QT_WINDOW, s["lumitap"]["startup"],
                 s["floor"]["startup"], 1.1, digits=1)
     table.ratio("peak resident memory (VmHWM)", QT_WINDOW, [v / 1024 for v in s["lumitap"]["hwm"]],

@@ -88,10 +88,12 @@ def _test_user():
 
 
 class Sway:
-    """A headless sway session. xwayland: whether it offers an X server too."""
+    """A headless sway session. xwayland: whether it offers an X server too. scale: the output's scale;
+    every place and size the tests give or read is in logical pixels."""
 
-    def __init__(self, xwayland=False):
+    def __init__(self, xwayland=False, scale=1):
         self.xwayland = xwayland
+        self.scale = scale
         self.dir = None
         self.proc = None
         self.keyboard = None
@@ -129,7 +131,7 @@ class Sway:
         os.mkdir(self.client_runtime, 0o700)
 
         config = os.path.join(self.dir, "config")
-        lines = [f"output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]}",
+        lines = [f"output HEADLESS-1 resolution {OUTPUT[0]}x{OUTPUT[1]} scale {self.scale}",
                  "default_border none", "focus_follows_mouse no",
                  f"xwayland {'enable' if self.xwayland else 'disable'}"]
         lines += [f"bindsym {keys} exec touch {self.flags}/{flag}" for flag, keys in BINDINGS.items()]
@@ -173,7 +175,9 @@ class Sway:
         self.keyboard = subprocess.Popen(["wtype", "-k", "F24", "-s", "86400000"], env=self.env(), stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # The pointer too is there from the start: clients that see it come later miss its first clicks.
-        self.pointer = subprocess.Popen([tool("wlpointer"), str(OUTPUT[0]), str(OUTPUT[1])], env=self.env(),
+        # Its moves are fractions of the layout, which is in logical pixels.
+        self.pointer = subprocess.Popen([tool("wlpointer"), str(OUTPUT[0] // self.scale), str(OUTPUT[1] // self.scale)],
+                                        env=self.env(),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         text=True)
         self._pointer_says("ready")

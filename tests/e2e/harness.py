@@ -100,7 +100,57 @@ class Framebuffer:
         self._file.close()
 
 
-class Lumitap:
+class Program:
+    """What every way of running the program under test shares: its own folder (self.dir) with its settings,
+    its process (self.proc) and what it printed."""
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.dir, "config", "Lumitap", "Lumitap.conf")
+
+    def write_settings(self, values):
+        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
+        text = "[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items())
+        tmp = self.settings_path + ".tmp"
+        with open(tmp, "w") as f:
+            f.write(text)
+        os.replace(tmp, self.settings_path)
+
+    def read_settings(self):
+        values = {}
+        try:
+            with open(self.settings_path) as f:
+                for line in f:
+                    if "=" in line:
+                        key, value = line.rstrip("\n").split("=", 1)
+                        values[key] = value
+        except FileNotFoundError:
+            pass
+        return values
+
+    def _launch(self, command):
+        """Starts the program, its standard output and error collected together."""
+        self.proc = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+        self._output = []
+        threading.Thread(target=self._collect_output, daemon=True).start()
+
+    def _collect_output(self):
+        for line in self.proc.stdout:
+            self._output.append(line.decode(errors="replace"))
+
+    def output(self):
+        return "".join(self._output)
+
+    def wait_exit(self, timeout=10):
+        """The program's exit status once it has ended."""
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"lumitap still runs after {timeout} s") from None
+
+
+class Lumitap(Program):
     """The program under test. settings: the keys of the [Settings] group, or None for no file."""
 
     def __init__(self, settings=None, extra_env=None, start=True):
@@ -178,28 +228,15 @@ class Lumitap:
     def audio_path(self):
         return os.path.join(self.dir, "audio.raw")
 
-    @property
-    def settings_path(self):
-        return os.path.join(self.dir, "config", "Lumitap", "Lumitap.conf")
-
     def command(self):
         """The command line that starts the program."""
         return [binary()]
 
     def start(self):
-        self.proc = subprocess.Popen(self.command(), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        self._output = []
-        threading.Thread(target=self._collect_output, daemon=True).start()
+        self._launch(self.command())
         self.wid = wait_until(self._find_window, 20, "the main window to be mapped", interval=0.05)
         self.park_pointer()
         self.focus()
-
-    def _collect_output(self):
-        for line in self.proc.stdout:
-            self._output.append(line.decode(errors="replace"))
-
-    def output(self):
-        return "".join(self._output)
 
     def _find_window(self):
         if self.proc.poll() is not None:
@@ -221,35 +258,6 @@ class Lumitap:
         if self.dir:
             shutil.rmtree(self.dir, ignore_errors=True)
             self.dir = None
-
-    def wait_exit(self, timeout=10):
-        """The program's exit status once it has ended."""
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise HarnessError(f"lumitap still runs after {timeout} s") from None
-
-    # Settings ---------------------------------------------------------------
-
-    def write_settings(self, values):
-        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
-        text = "[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items())
-        tmp = self.settings_path + ".tmp"
-        with open(tmp, "w") as f:
-            f.write(text)
-        os.replace(tmp, self.settings_path)
-
-    def read_settings(self):
-        values = {}
-        try:
-            with open(self.settings_path) as f:
-                for line in f:
-                    if "=" in line:
-                        key, value = line.rstrip("\n").split("=", 1)
-                        values[key] = value
-        except FileNotFoundError:
-            pass
-        return values
 
     # X clients --------------------------------------------------------------
 

@@ -29,11 +29,10 @@ import pwd
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
-from harness import CAPTION, HarnessError, _end, binary, tool, wait_until
+from harness import CAPTION, HarnessError, Program, _end, binary, tool, wait_until
 
 TEST_USER = "lumitap-e2e"
 OUTPUT = (1280, 800)
@@ -331,7 +330,7 @@ class Sway:
         return tuple(r.stdout[-3:])
 
 
-class WaylandLumitap:
+class WaylandLumitap(Program):
     """The program under test on a Sway. settings: the keys of the [Settings] group, or None for no file.
     x11: run it through XWayland instead of natively. platform: QT_QPA_PLATFORM, or None to leave it unset.
     args: its command-line options."""
@@ -374,37 +373,9 @@ class WaylandLumitap:
         changes.update(self.extra_env)
         return self.sway.x_env(**changes) if self.x11 or self.sway.display else self.sway.env(**changes)
 
-    @property
-    def settings_path(self):
-        return os.path.join(self.dir, "config", "Lumitap", "Lumitap.conf")
-
-    def write_settings(self, values):
-        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
-        with open(self.settings_path, "w") as f:
-            f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in values.items()))
-
-    def read_settings(self):
-        values = {}
-        with open(self.settings_path) as f:
-            for line in f:
-                if "=" in line:
-                    key, value = line.rstrip("\n").split("=", 1)
-                    values[key] = value
-        return values
-
     def start(self):
-        self.proc = subprocess.Popen([binary(), *self.args], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
-        self._output = []
-        threading.Thread(target=self._collect_output, daemon=True).start()
+        self._launch([binary(), *self.args])
         self.wait_focused()
-
-    def _collect_output(self):
-        for line in self.proc.stdout:
-            self._output.append(line.decode(errors="replace"))
-
-    def output(self):
-        return "".join(self._output)
 
     def window(self, caption=CAPTION):
         """The program's window of that caption in sway's tree, or None."""
@@ -432,12 +403,6 @@ class WaylandLumitap:
         if self.dir:
             shutil.rmtree(self.dir, ignore_errors=True)
             self.dir = None
-
-    def wait_exit(self, timeout=10):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise HarnessError(f"lumitap still runs after {timeout} s") from None
 
     # Keys and pixels --------------------------------------------------------
 

@@ -32,12 +32,10 @@ WaylandShortcutLock::WaylandShortcutLock()
     grace_.setSingleShot(true);
     grace_.setInterval(kDeactivationGraceMs);
     connect(&grace_, &QTimer::timeout, this, &WaylandShortcutLock::grace_Timer);
-    if (qApp) {
-        qApp->installEventFilter(this);
-        // The connection to the compositor ends with the application object:
-        // everything made on it goes first.
+    // The connection to the compositor ends with the application object:
+    // everything made on it goes first.
+    if (qApp)
         connect(qApp, &QCoreApplication::aboutToQuit, this, &WaylandShortcutLock::shutDown);
-    }
     bindManager();
 }
 
@@ -91,36 +89,6 @@ void WaylandShortcutLock::onInactive(void* data, zwp_keyboard_shortcuts_inhibito
         sayOnce(self->notice_, LockProblem::Declined);
 }
 
-void WaylandShortcutLock::attach(QWidget* window)
-{
-    window_ = window;
-    update();
-}
-
-void WaylandShortcutLock::setScreenSaverRunning(bool on)
-{
-    on_ = on;
-    update();
-}
-
-bool WaylandShortcutLock::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == window_) {
-        switch (event->type()) {
-        case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::WindowStateChange:
-            update();
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void WaylandShortcutLock::grace_Timer()
 {
     graceOver_ = true;
@@ -132,15 +100,14 @@ void WaylandShortcutLock::update()
 {
     // Answers about the inhibitor held count before it is let go.
     dispatch();
-    const bool shown = on_ && window_ && window_->isVisible() && !window_->isMinimized();
-    const bool wanted = shown && window_->isActiveWindow();
-    if (!wanted && shown && rules_.holding() && !graceOver_) {
+    const bool hold = wanted();
+    if (!hold && shown() && rules_.holding() && !graceOver_) {
         if (!grace_.isActive())
             grace_.start();
         return;
     }
     grace_.stop();
-    if (wanted && !manager_) {
+    if (hold && !manager_) {
         if (display_)
             sayOnce(notice_, LockProblem::NoInhibitProtocol);
         return;
@@ -149,8 +116,8 @@ void WaylandShortcutLock::update()
     QPlatformNativeInterface* native = qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
     // The toolkit makes a new surface each time the window is shown.
     InhibitorRules::Surface surface =
-        wanted && handle && native ? native->nativeResourceForWindow("surface", handle) : nullptr;
-    switch (rules_.update(wanted, surface, InhibitorRules::Clock::now())) {
+        hold && handle && native ? native->nativeResourceForWindow("surface", handle) : nullptr;
+    switch (rules_.update(hold, surface, InhibitorRules::Clock::now())) {
     case InhibitorRules::Step::None:
         break;
     case InhibitorRules::Step::Ask:

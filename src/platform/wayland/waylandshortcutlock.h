@@ -2,12 +2,9 @@
 
 #include "core/inhibitorrules.h"
 #include "core/lockproblem.h"
-#include "core/shortcutlock.h"
+#include "platform/qt/windowshortcutlock.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 struct wl_display;
 struct wl_event_queue;
@@ -22,21 +19,15 @@ namespace platform {
 // keyboard shortcuts inhibitor on the window's surface; lets it go
 // otherwise, so the user is never trapped. Says once on standard error when
 // the compositor offers no such thing or declines.
-class WaylandShortcutLock : public QObject, public ShortcutLock
+class WaylandShortcutLock : public WindowShortcutLock
 {
     Q_OBJECT
 public:
     WaylandShortcutLock();
     ~WaylandShortcutLock() override;
 
-    void attach(QWidget* window) override;
-    void setScreenSaverRunning(bool on) override;
-
     // The compositor offers the inhibit protocol.
     bool supported() const { return manager_ != nullptr; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
@@ -45,15 +36,13 @@ private:
     static void onInactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1* inhibitor);
 
     void bindManager();
-    void update();
+    void update() override;
     void ask(InhibitorRules::Surface surface);
     void release();
     void dispatch();
     void shutDown();
     void grace_Timer();
 
-    QPointer<QWidget> window_;
-    bool on_ = false;
     InhibitorRules rules_;
     LockNotice notice_;
     // The compositor's answers arrive on a queue of our own, read by the

@@ -2,7 +2,6 @@
 
 #include "platform/x11/x11display.h"
 
-#include <QApplication>
 #include <QEvent>
 
 #include <X11/Xlib.h>
@@ -21,11 +20,6 @@ X11ShortcutLock::X11ShortcutLock(bool throughXWayland) : throughXWayland_(throug
 {
     retry_.setInterval(kRetryMs);
     connect(&retry_, &QTimer::timeout, this, &X11ShortcutLock::update);
-    // Watches the attached window, and the program's popup menus: they take
-    // the keyboard for themselves and give it back to nobody when they close,
-    // so the grab is taken again after each one.
-    if (qApp)
-        qApp->installEventFilter(this);
 }
 
 X11ShortcutLock::~X11ShortcutLock()
@@ -35,42 +29,20 @@ X11ShortcutLock::~X11ShortcutLock()
 
 void X11ShortcutLock::attach(QWidget* window)
 {
-    ungrab();
-    window_ = window;
-    update();
-}
-
-void X11ShortcutLock::setScreenSaverRunning(bool on)
-{
-    on_ = on;
-    update();
+    ungrab(); // the grab belongs to the window it was taken for
+    WindowShortcutLock::attach(window);
 }
 
 bool X11ShortcutLock::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::WindowStateChange:
-        if (watched == window_) {
-            update();
-        } else if (event->type() == QEvent::Hide && watched->isWidgetType() &&
-                   static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
-            grabbed_ = false; // the popup's own grab ended ours
-            QTimer::singleShot(0, this, &X11ShortcutLock::update);
-        }
-        break;
-    default:
-        break;
+    // The program's popup menus take the keyboard for themselves and give it
+    // back to nobody when they close, so the grab is taken again after each one.
+    if (event->type() == QEvent::Hide && watched != window_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+        grabbed_ = false; // the popup's own grab ended ours
+        QTimer::singleShot(0, this, &X11ShortcutLock::update);
     }
-    return QObject::eventFilter(watched, event);
-}
-
-bool X11ShortcutLock::wanted() const
-{
-    return on_ && window_ && window_->isVisible() && window_->isActiveWindow() && !window_->isMinimized();
+    return WindowShortcutLock::eventFilter(watched, event);
 }
 
 void X11ShortcutLock::update()

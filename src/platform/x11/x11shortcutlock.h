@@ -2,12 +2,9 @@
 
 #include "core/grabfailurewatch.h"
 #include "core/lockproblem.h"
-#include "core/shortcutlock.h"
+#include "platform/qt/windowshortcutlock.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 namespace platform {
 
@@ -16,7 +13,7 @@ namespace platform {
 // Without an X display it does nothing. Says once on standard error when the
 // grab cannot keep the desktop's shortcuts away: through XWayland, or while
 // another program keeps the keyboard for good.
-class X11ShortcutLock : public QObject, public ShortcutLock
+class X11ShortcutLock : public WindowShortcutLock
 {
     Q_OBJECT
 public:
@@ -25,7 +22,6 @@ public:
     ~X11ShortcutLock() override;
 
     void attach(QWidget* window) override;
-    void setScreenSaverRunning(bool on) override;
 
     // Whether the grab is held now.
     bool isGrabbed() const { return grabbed_; }
@@ -34,13 +30,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool wanted() const;
-    void update();
+    void update() override;
     void grab();
     void ungrab();
 
-    QPointer<QWidget> window_;
-    bool on_ = false;
     bool grabbed_ = false;
     QTimer retry_;
     bool throughXWayland_;

@@ -217,17 +217,18 @@ bool frmMain::event(QEvent* event)
         return true;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        logKey(*key);
         KeyDown(virtualKeyCode(*key), shiftMask(key->modifiers()));
+        // After the handler: the colour comes first. The log takes the event's own time.
+        logKey(*key);
         return true;
     }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        logKey(*key);
         // Where a held key repeats as release and press pairs (Wayland, or an X
         // server without detectable auto-repeat), only the last release is real.
         if (!key->isAutoRepeat())
             KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
+        logKey(*key);
         return true;
     }
     case QEvent::Show:

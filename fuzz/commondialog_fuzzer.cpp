@@ -2,7 +2,7 @@
 // arbitrary file buffer with arbitrary name and extension offsets and flags, an
 // arbitrary short form and length, an arbitrary font record. The file results
 // must be NUL-free pieces of what came back; nothing may read outside it.
-#include "core/commondialog.h"
+#include "core/dialogs/commondialog.h"
 
 #include "check.h"
 

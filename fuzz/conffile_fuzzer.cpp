@@ -1,7 +1,7 @@
 // The settings file's text on arbitrary input: whatever is read from it, once
 // written, must read back as the same entries, and every value must survive
 // its own encoding.
-#include "core/conffile.h"
+#include "core/settings/conffile.h"
 
 #include "check.h"
 

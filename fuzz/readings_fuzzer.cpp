@@ -1,6 +1,6 @@
 // The integer and truth readings on arbitrary stored texts: a reading that
 // succeeds must agree with what the text says, and say it again when written back.
-#include "core/readings.h"
+#include "core/settings/readings.h"
 
 #include "check.h"
 

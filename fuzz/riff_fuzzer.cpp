@@ -1,6 +1,6 @@
 // The RIFF walker and PCM reader on arbitrary images: every chunk and every
 // sample span they report must lie inside the form, inside the image.
-#include "core/riffimage.h"
+#include "core/sound/riffimage.h"
 
 #include "check.h"
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,7 +1,7 @@
 #include "about/frmabout.h"
 
-#include "core/abouttext.h"
-#include "core/sysinfo.h"
+#include "core/about/abouttext.h"
+#include "core/about/sysinfo.h"
 #include "platform/services.h"
 #include "settings/settingsstore.h"
 #include "system/twips.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/keylog.h"
+#include "core/keys/keylog.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "main_window/frmmain.h"
 
-#include "core/leakcheck.h"
+#include "main_window/leakcheck.h"
 #include "core/programwide.h"
 #include "main_window/keylogger.h"
 #include "main_window/keytranslation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/keyfeedback.h"
+#include "core/keys/keyfeedback.h"
 #include "main_window/soundoutput.h"
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/keylog.h"
-#include "core/linewriter.h"
+#include "core/keys/keylog.h"
+#include "core/keys/linewriter.h"
 
 #include <QElapsedTimer>
 

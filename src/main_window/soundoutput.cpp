@@ -1,6 +1,6 @@
 #include "main_window/soundoutput.h"
 
-#include "core/tone.h"
+#include "core/sound/tone.h"
 #include "platform/qt/resources.h"
 
 #include <QFile>

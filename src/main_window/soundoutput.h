@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/audiodevice.h"
+#include "core/host/audiodevice.h"
 #include "main_window/pctone.h"
 #include "settings/settingssounds.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/audiodevice.h"
-#include "core/keyinjector.h"
-#include "core/registry.h"
-#include "core/shell.h"
-#include "core/shortcutlock.h"
-#include "core/systemdialogs.h"
-#include "core/versioninfo.h"
+#include "core/host/audiodevice.h"
+#include "core/host/keyinjector.h"
+#include "core/host/registry.h"
+#include "core/host/shell.h"
+#include "core/host/shortcutlock.h"
+#include "core/dialogs/systemdialogs.h"
+#include "core/host/versioninfo.h"
 
 #include <memory>
 

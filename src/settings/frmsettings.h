@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/palette.h"
-#include "core/settingkeys.h"
+#include "core/settings/palette.h"
+#include "core/settings/settingkeys.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "settings/settingsstore.h"
 
-#include "core/conffile.h"
+#include "core/settings/conffile.h"
 #include "core/regularfile.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settingkeys.h"
+#include "core/settings/settingkeys.h"
 
 #include <QString>
 

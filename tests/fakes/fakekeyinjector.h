@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/keyinjector.h"
+#include "core/host/keyinjector.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/registry.h"
+#include "core/host/registry.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell.h"
+#include "core/host/shell.h"
 
 #include <set>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/versioninfo.h"
+#include "core/host/versioninfo.h"
 
 // Reports the platform id a test sets.
 class FakeVersionInfo : public platform::VersionInfo

@@ -1,4 +1,4 @@
-#include "core/sysinfo.h"
+#include "core/about/sysinfo.h"
 #include "platform/qt/linuxregistry.h"
 #include "platform/qt/qtshell.h"
 

@@ -1,4 +1,4 @@
-#include "core/commondialog.h"
+#include "core/dialogs/commondialog.h"
 #include "platform/qt/qtsystemdialogs.h"
 
 #include <gtest/gtest.h>

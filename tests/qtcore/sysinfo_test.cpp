@@ -1,4 +1,4 @@
-#include "core/sysinfo.h"
+#include "core/about/sysinfo.h"
 #include "fakes/fakeregistry.h"
 #include "fakes/fakeshell.h"
 

@@ -1,5 +1,5 @@
-#include "core/commondialog.h"
-#include "core/programerror.h"
+#include "core/dialogs/commondialog.h"
+#include "core/dialogs/programerror.h"
 #include "fakes/fakesystemdialogs.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/conffile.h"
+#include "core/settings/conffile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/keyfeedback.h"
+#include "core/keys/keyfeedback.h"
 #include "core/programwide.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/keylog.h"
+#include "core/keys/keylog.h"
 
 #include <gtest/gtest.h>
 

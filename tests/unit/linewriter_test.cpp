@@ -1,4 +1,4 @@
-#include "core/linewriter.h"
+#include "core/keys/linewriter.h"
 
 #include <gtest/gtest.h>
 

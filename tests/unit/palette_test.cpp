@@ -1,5 +1,5 @@
-#include "core/palette.h"
-#include "core/settingkeys.h"
+#include "core/settings/palette.h"
+#include "core/settings/settingkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/settingsdialoglogic.h"
+#include "core/settings/settingsdialoglogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/grabfailurewatch.h"
-#include "core/inhibitorrules.h"
-#include "core/lockproblem.h"
+#include "core/lock/grabfailurewatch.h"
+#include "core/lock/inhibitorrules.h"
+#include "core/lock/lockproblem.h"
 
 #include <gtest/gtest.h>
 

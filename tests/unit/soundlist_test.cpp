@@ -1,4 +1,4 @@
-#include "core/soundlist.h"
+#include "core/settings/soundlist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/soundtiming.h"
+#include "core/sound/soundtiming.h"
 
 #include <gtest/gtest.h>
 

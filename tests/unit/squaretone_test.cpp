@@ -1,5 +1,5 @@
-#include "core/defaultsound.h"
-#include "core/squaretone.h"
+#include "core/sound/defaultsound.h"
+#include "core/sound/squaretone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/tone.h"
+#include "core/sound/tone.h"
 
 #include <gtest/gtest.h>
 

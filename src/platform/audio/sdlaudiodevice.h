@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/audiodevice.h"
+#include "core/host/audiodevice.h"
 
 #include <memory>
 #include <mutex>

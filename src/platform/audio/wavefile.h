@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/riffimage.h"
+#include "core/sound/riffimage.h"
 
 #include <cstdint>
 #include <memory>

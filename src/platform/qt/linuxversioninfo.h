@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/versioninfo.h"
+#include "core/host/versioninfo.h"
 
 namespace platform {
 

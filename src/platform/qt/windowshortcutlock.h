@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shortcutlock.h"
+#include "core/host/shortcutlock.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/inhibitorrules.h"
-#include "core/lockproblem.h"
+#include "core/lock/inhibitorrules.h"
+#include "core/lock/lockproblem.h"
 #include "platform/qt/windowshortcutlock.h"
 
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "core/systemdialogs.h"
+#include "core/dialogs/systemdialogs.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/palette.h"
+#include "core/settings/palette.h"
 
 #include <string>
 #include <string_view>

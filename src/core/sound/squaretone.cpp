@@ -1,4 +1,4 @@
-#include "core/squaretone.h"
+#include "core/sound/squaretone.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "core/conffile.h"
+#include "core/settings/conffile.h"
 
-#include "core/readings.h"
+#include "core/settings/readings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/leakcheck.h"
+#include "main_window/leakcheck.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMITAP_LEAK_CHECK 1

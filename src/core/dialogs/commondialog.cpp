@@ -1,6 +1,6 @@
-#include "core/commondialog.h"
+#include "core/dialogs/commondialog.h"
 
-#include "core/programerror.h"
+#include "core/dialogs/programerror.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "core/keyfeedback.h"
+#include "core/keys/keyfeedback.h"
 
-#include "core/readings.h"
+#include "core/settings/readings.h"
 
 #include <algorithm>
 #include <limits>

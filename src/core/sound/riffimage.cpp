@@ -1,4 +1,4 @@
-#include "core/riffimage.h"
+#include "core/sound/riffimage.h"
 
 #include <algorithm>
 #include <cstring>

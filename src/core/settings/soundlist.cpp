@@ -1,6 +1,6 @@
-#include "core/soundlist.h"
+#include "core/settings/soundlist.h"
 
-#include "core/readings.h"
+#include "core/settings/readings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/settingsdialoglogic.h"
+#include "core/settings/settingsdialoglogic.h"
 
-#include "core/readings.h"
+#include "core/settings/readings.h"
 
 #include <cstdlib>
 

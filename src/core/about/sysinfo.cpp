@@ -1,4 +1,4 @@
-#include "core/sysinfo.h"
+#include "core/about/sysinfo.h"
 
 #include "version.h"
 

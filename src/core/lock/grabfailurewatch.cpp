@@ -1,4 +1,4 @@
-#include "core/grabfailurewatch.h"
+#include "core/lock/grabfailurewatch.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "core/lockproblem.h"
+#include "core/lock/lockproblem.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "core/abouttext.h"
+#include "core/about/abouttext.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/systemdialogs.h"
+#include "core/dialogs/systemdialogs.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/palette.h"
+#include "core/settings/palette.h"
 #include "core/programwide.h"
-#include "core/settingkeys.h"
+#include "core/settings/settingkeys.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/defaultsound.h"
+#include "core/sound/defaultsound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/readings.h"
+#include "core/settings/readings.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "core/palette.h"
+#include "core/settings/palette.h"
 
 #include <array>
 #include <cassert>

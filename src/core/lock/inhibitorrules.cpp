@@ -1,4 +1,4 @@
-#include "core/inhibitorrules.h"
+#include "core/lock/inhibitorrules.h"
 
 namespace platform {
 

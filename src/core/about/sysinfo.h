@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/registry.h"
-#include "core/shell.h"
+#include "core/host/registry.h"
+#include "core/host/shell.h"
 
 #include <string>
 

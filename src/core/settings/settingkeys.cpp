@@ -1,6 +1,6 @@
-#include "core/settingkeys.h"
+#include "core/settings/settingkeys.h"
 
-#include "core/readings.h"
+#include "core/settings/readings.h"
 
 #include <array>
 

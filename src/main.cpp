@@ -4,6 +4,7 @@
 #include "main_window/keylogger.h"
 #include "platform/qt/quitsignals.h"
 #include "platform/services.h"
+#include "platform/standardstreams.h"
 #include "platform/x11/x11display.h"
 #include "settings/frmsettings.h"
 #include "settings/settingsstore.h"
@@ -30,6 +31,7 @@ QStringList argumentsOf(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    platform::openClosedStandardStreams();
     const CommandLine options = parseCommandLine(argumentsOf(argc, argv));
     switch (options.action) {
     case CommandLine::Action::ShowHelp:

@@ -1,9 +1,9 @@
 #include "main_window/frmmain.h"
 
-#include "main_window/leakcheck.h"
 #include "core/programwide.h"
 #include "main_window/keylogger.h"
 #include "main_window/keytranslation.h"
+#include "main_window/leakcheck.h"
 #include "platform/qt/qtcolor.h"
 #include "platform/services.h"
 #include "platform/x11/x11display.h"
@@ -290,9 +290,14 @@ void frmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void frmMain::playWaveFile(const std::string& path)
+{
+    sound_.playWaveFile(fromSettingBytes(path));
+}
+
 std::string frmMain::settingText(SettingKey key)
 {
-    return readSettingText(key).toStdString();
+    return toSettingBytes(readSettingText(key));
 }
 
 void frmMain::setBackColor(ColorValue color)

@@ -75,7 +75,7 @@ private:
     void NtSpk(int16_t note) override { sound_.NtSpk(note); }
     void PlaySpk(int16_t note) override { sound_.PlaySpk(note); }
     void BeginPlaySound(int16_t resourceId) override { sound_.BeginPlaySound(resourceId); }
-    void playWaveFile(const std::string& path) override { sound_.playWaveFile(QString::fromStdString(path)); }
+    void playWaveFile(const std::string& path) override;
     void enableTimer() override;
     void disableTimer() override { tmrWait.stop(); }
     void injectKey(uint8_t virtualKey, bool up) override;

@@ -2,8 +2,7 @@
 
 #include "core/sound/tone.h"
 #include "platform/qt/resources.h"
-
-#include <QFile>
+#include "settings/settingsstore.h"
 
 SoundOutput::SoundOutput(platform::AudioDevice& device) : device_(device), tone_(device) {}
 
@@ -36,5 +35,6 @@ void SoundOutput::StopSound()
 
 void SoundOutput::playWaveFile(const QString& path)
 {
-    device_.playFile(QFile::encodeName(path).toStdString());
+    // The path's own bytes: a name in any encoding plays.
+    device_.playFile(toSettingBytes(path));
 }

@@ -280,7 +280,7 @@ void frmSettings::Load()
         hscDuration->setValue(*duration);
 
     const QString sound = readSettingText(SettingKey::Sound);
-    const StoredSoundChoice choice = storedSoundChoice(sound.toStdString());
+    const StoredSoundChoice choice = storedSoundChoice(toSettingBytes(sound));
     if (std::holds_alternative<std::string>(choice))
         selectFileItem(sound);
     else
@@ -353,9 +353,9 @@ void frmSettings::cmdTest_Click()
         playNote(sounds_, note);
         return;
     }
-    const SoundTest test = soundTestFor(cmbSound->currentIndex(), cmbSound->currentText().toStdString());
+    const SoundTest test = soundTestFor(cmbSound->currentIndex(), toSettingBytes(cmbSound->currentText()));
     if (const auto* path = std::get_if<std::string>(&test))
-        sounds_.playWaveFile(QString::fromStdString(*path));
+        sounds_.playWaveFile(fromSettingBytes(*path));
     else if (const auto* id = std::get_if<int16_t>(&test))
         sounds_.BeginPlaySound(*id);
 }
@@ -370,7 +370,7 @@ void frmSettings::cmdOK_Click()
         {SettingKey::Frequency, QString::number(hscFreq->value())},
         {SettingKey::Duration, QString::number(hscDuration->value())},
         {SettingKey::Sound,
-         QString::fromStdString(soundSettingText(cmbSound->currentIndex(), cmbSound->currentText().toStdString()))},
+         fromSettingBytes(soundSettingText(cmbSound->currentIndex(), toSettingBytes(cmbSound->currentText())))},
         {SettingKey::PCSpeaker, truth(optAudio[0]->isChecked())},
         {SettingKey::SoundCard, truth(optAudio[1]->isChecked())}};
     for (const ColorWrite& write : colorWrites(checkedBoxes(chkNormalColor), checkedBoxes(chkHighColor)))
@@ -428,7 +428,7 @@ bool frmSettings::browseForSound()
     commonDialog_->setOSPPathMustExist(true);
     commonDialog_->ShowOpen(platform::windowHandle(this), "", "", filterNames, filterTypes, 1, ".wav",
                             "Browse for Wave Sound");
-    const QString path = QString::fromStdString(commonDialog_->OSRPathFile());
+    const QString path = fromSettingBytes(commonDialog_->OSRPathFile());
     if (path.isEmpty() || path == QLatin1String("Error")) {
         cmbSound->setCurrentIndex(LastSoundIndex);
         return false;
@@ -443,7 +443,7 @@ bool frmSettings::browseForSound()
 
 void frmSettings::selectFileItem(const QString& path)
 {
-    cmbSound->addItem(QString::fromStdString(fileItem(path.toStdString())));
+    cmbSound->addItem(fromSettingBytes(fileItem(toSettingBytes(path))));
     cmbSound->setCurrentIndex(cmbSound->count() - 1);
 }
 

@@ -1,12 +1,16 @@
 #include "settings/settingsstore.h"
 
-#include "core/settings/conffile.h"
 #include "core/regularfile.h"
+#include "core/settings/bytetext.h"
+#include "core/settings/conffile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
 #include <sys/stat.h>
@@ -24,46 +28,24 @@ constexpr const char* kOrganisation = "Lumitap";
 // reads in well under a millisecond on every key press; anything larger is no
 // settings file and is neither read nor overwritten.
 constexpr qint64 kMaxFileBytes = 64 * 1024;
+// A save waits this long at most for another program's lock: the window
+// answers no key meanwhile. Another instance holds it for a millisecond.
+constexpr int kLockWaitMs = 250;
+// A lock file holds a process id, a program name and a host name.
+constexpr qint64 kMaxLockFileBytes = 4096;
 
-bool readConf(QIODevice& device, QSettings::SettingsMap& map)
+// The user's configuration folder. The XDG rules say a relative
+// XDG_CONFIG_HOME is to be ignored: it would name another folder in every
+// folder the program is started from.
+QString configHome()
 {
-    const QByteArray bytes = device.readAll();
-    for (const ConfEntry& e : parseConf(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        const QString key = QString::fromStdString(e.group.empty() ? e.key : e.group + "/" + e.key);
-        map.insert(key, QString::fromStdString(e.value));
-    }
-    return true;
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir::isAbsolutePath(home) ? home : QDir::homePath() + QStringLiteral("/.config");
 }
 
-bool writeConf(QIODevice& device, const QSettings::SettingsMap& map)
-{
-    std::vector<ConfEntry> entries;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const QString& path = it.key();
-        const qsizetype slash = path.lastIndexOf('/');
-        ConfEntry e;
-        if (slash >= 0)
-            e.group = path.left(slash).toStdString();
-        e.key = path.mid(slash + 1).toStdString();
-        e.value = it.value().toString().toStdString();
-        entries.push_back(std::move(e));
-    }
-    const std::string text = serializeConf(entries);
-    return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-}
-
-QSettings::Format confFormat()
-{
-    static const QSettings::Format format = QSettings::registerFormat("conf", readConf, writeConf);
-    return format;
-}
-
-// Where QSettings keeps a user's file of this format. Worked out here, because
-// a QSettings reads its file as soon as it is made.
 QString settingsPathFor(const QString& application)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + kOrganisation + '/' +
-           application + QStringLiteral(".conf");
+    return configHome() + '/' + kOrganisation + '/' + application + QStringLiteral(".conf");
 }
 
 QString kindOf(mode_t mode)
@@ -100,7 +82,9 @@ std::optional<QString> fileProblem(const QString& path)
     return std::nullopt;
 }
 
-QString explainWriteFailure(const QString& path)
+// Why the file could not be written: a folder or file that is read-only, or
+// what the file system said (cause), or what it says to a probe beside it.
+QString explainWriteFailure(const QString& path, const QString& cause)
 {
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
@@ -118,6 +102,8 @@ QString explainWriteFailure(const QString& path)
         return QStringLiteral("The folder %1 is read-only, so %2 cannot be made.")
             .arg(existing.filePath(), folder.filePath());
     }
+    if (!cause.isEmpty())
+        return QStringLiteral("%1 could not be written: %2.").arg(path, cause);
     // Let the file system say it: write as much as the file holds beside it.
     QTemporaryFile probe(folder.filePath() + QStringLiteral("/.Lumitap-XXXXXX"));
     if (!probe.open())
@@ -128,7 +114,57 @@ QString explainWriteFailure(const QString& path)
     return QStringLiteral("%1 could not be written.").arg(path);
 }
 
-// Says once on standard error why the file is not read, until it changes.
+constexpr const char* kRemoveIt = " If no other program saves these settings, remove it.";
+
+// Who holds the lock file that could not be taken, as far as it says.
+QString lockHolder(const QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host, program;
+    if (!lock.getLockInfo(&pid, &host, &program))
+        return QStringLiteral("%1 holds no lock that Lumitap can read.").arg(lock.fileName()) + kRemoveIt;
+    if (program.isEmpty())
+        program = QStringLiteral("another program");
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return QStringLiteral("%1 was made by %2 on another computer, %3, which may be saving them.")
+                   .arg(lock.fileName(), program, host) +
+               kRemoveIt;
+    return QStringLiteral("They are being saved by %1 (process %2), which holds %3. Try again in a moment.")
+        .arg(program)
+        .arg(pid)
+        .arg(lock.fileName());
+}
+
+// Takes the lock beside the settings file within a short wait; otherwise says
+// why not. A lock it cannot read, or one from another computer, is someone
+// else's: it is named, never taken over, and never waited for long. One left
+// by a program of this computer that has ended is taken over.
+std::optional<QString> takeLock(QLockFile& lock, const QString& path)
+{
+    const QString lockPath = lock.fileName();
+    struct stat st
+    {
+    };
+    // Reading what is no lock file could block (a FIFO) or take long (a large file).
+    if (::lstat(QFile::encodeName(lockPath).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return QStringLiteral("The lock file %1 is a link, not a lock file.").arg(lockPath) + kRemoveIt;
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("The lock file %1 is %2, not a lock file.").arg(lockPath, kindOf(st.st_mode)) +
+                   kRemoveIt;
+        if (st.st_size > kMaxLockFileBytes)
+            return QStringLiteral("%1 holds %2 bytes, far more than any lock file.").arg(lockPath).arg(st.st_size) +
+                   kRemoveIt;
+    }
+    lock.setStaleLockTime(0); // no lock is stale for its age alone: only for its ended program
+    if (lock.tryLock(kLockWaitMs))
+        return std::nullopt;
+    if (lock.error() == QLockFile::LockFailedError)
+        return lockHolder(lock);
+    return explainWriteFailure(path, {});
+}
+
+// Says on standard error why the file is not read, once until it changes.
 void reportUnreadable(const QString& problem)
 {
     static QString told;
@@ -145,15 +181,57 @@ std::function<void(const QString&)>& failureHandler()
     return handler;
 }
 
-bool g_failureReported = false;
+// Stores the values in the file, whole; the cause when it could not. Nothing
+// of a failed save stays behind: the file on disk is all there is.
+std::optional<QString> save(const QString& path, const std::vector<ConfEntry>& values)
+{
+    // What is no settings file is never read to merge, nor replaced.
+    if (const auto problem = fileProblem(path))
+        return *problem + QStringLiteral(" Nothing was saved, and it is left as it is.");
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return explainWriteFailure(path, {});
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (auto busy = takeLock(lock, path))
+        return busy;
+    // Read under the lock: what another instance saved a moment ago is kept.
+    std::string text;
+    if (QFileInfo(path).exists()) {
+        const auto bytes = readRegularFile(QFile::encodeName(path).toStdString(), kMaxFileBytes);
+        if (!bytes) {
+            if (const auto problem = fileProblem(path))
+                return *problem + QStringLiteral(" Nothing was saved, and it is left as it is.");
+            return QStringLiteral("%1 could not be read, so nothing was saved.").arg(path);
+        }
+        text.assign(bytes->begin(), bytes->end());
+    }
+    const std::string updated = updateConf(text, values);
+    // Written beside the file and renamed over it: a reader, another instance
+    // or a crash finds the old file or the new one, never a part of either.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(updated.data(), static_cast<qint64>(updated.size())) != static_cast<qint64>(updated.size()) ||
+        !file.commit())
+        return explainWriteFailure(path, file.errorString());
+    return std::nullopt;
+}
 
 } // namespace
 
+QString fromSettingBytes(std::string_view bytes)
+{
+    const std::u16string text = textOfBytes(bytes);
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::string toSettingBytes(const QString& text)
+{
+    return bytesOfText(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
 QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText)
 {
-    // Read as the file is now. QSettings keeps what it read and trusts the
-    // file's size and modification time to tell a change, which misses a
-    // rewrite of the same size within the same tick.
+    // Read as the file is now: nothing is kept from an earlier read.
     const QString path = settingsPathFor(application);
     const auto bytes = readRegularFile(QFile::encodeName(path).toStdString(), kMaxFileBytes);
     if (!bytes) {
@@ -161,14 +239,14 @@ QString ReadSetting(const QString& application, const QString& section, const QS
             reportUnreadable(*problem);
         return defaultText;
     }
-    const std::string wantedGroup = section.toStdString(), wantedKey = key.toStdString();
+    const std::string wantedGroup = toSettingBytes(section), wantedKey = toSettingBytes(key);
     std::optional<std::string> value;
-    // Of keys written twice the last counts, as when QSettings reads the file.
+    // Of keys written twice the last counts.
     for (ConfEntry& e : parseConf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
         if (e.group == wantedGroup && e.key == wantedKey)
             value = std::move(e.value);
     }
-    return value ? QString::fromStdString(*value) : defaultText;
+    return value ? fromSettingBytes(*value) : defaultText;
 }
 
 bool WriteSetting(const QString& application, const QString& section, const QString& key, const QString& value,
@@ -180,31 +258,16 @@ bool WriteSetting(const QString& application, const QString& section, const QStr
 bool WriteSettings(const QString& application, const QString& section,
                    const std::vector<std::pair<QString, QString>>& values, QString* error)
 {
-    const QString path = settingsPathFor(application);
-    // QSettings would open a FIFO or a device to read it first (and hang), and
-    // replace whatever a link points to with a file of its own.
-    std::optional<QString> problem = fileProblem(path);
-    if (!problem) {
-        // One sync merges every value into the file under QSettings' lock file
-        // and replaces the file through one rename.
-        QSettings s(confFormat(), QSettings::UserScope, kOrganisation, application);
-        s.setFallbacksEnabled(false);
-        for (const auto& [key, value] : values)
-            s.setValue(section + "/" + key, value);
-        s.sync();
-        if (s.status() == QSettings::NoError) {
-            g_failureReported = false;
-            return true;
-        }
-    }
-    const QString reason =
-        problem ? *problem + QStringLiteral(" Nothing was saved, and it is left as it is.") : explainWriteFailure(path);
+    std::vector<ConfEntry> entries;
+    for (const auto& [key, value] : values)
+        entries.push_back({toSettingBytes(section), toSettingBytes(key), toSettingBytes(value)});
+    const std::optional<QString> reason = save(settingsPathFor(application), entries);
+    if (!reason)
+        return true;
     if (error)
-        *error = reason;
-    if (!g_failureReported && failureHandler()) {
-        g_failureReported = true;
-        failureHandler()(reason);
-    }
+        *error = *reason;
+    if (failureHandler())
+        failureHandler()(*reason);
     return false;
 }
 
@@ -229,12 +292,12 @@ bool writeSettings(const std::vector<std::pair<SettingKey, QString>>& values)
 
 int32_t readIntegerOrDefault(SettingKey key)
 {
-    return integerOrDefault(key, readSettingText(key).toStdString());
+    return integerOrDefault(key, toSettingBytes(readSettingText(key)));
 }
 
 bool readTruthOrDefault(SettingKey key)
 {
-    return truthOrDefault(key, readSettingText(key).toStdString());
+    return truthOrDefault(key, toSettingBytes(readSettingText(key)));
 }
 
 QString settingsFilePath()
@@ -245,5 +308,4 @@ QString settingsFilePath()
 void setSettingsWriteFailureHandler(std::function<void(const QString&)> handler)
 {
     failureHandler() = std::move(handler);
-    g_failureReported = false;
 }

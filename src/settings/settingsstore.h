@@ -6,11 +6,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 // The per-user settings store: $XDG_CONFIG_HOME/Lumitap/<application>.conf, one
-// group per section. Every read asks the file, and every write is on disk, replaced atomically, when it returns.
+// group per section. Every read asks the file, and every write is on disk,
+// replaced atomically under a lock beside it, when it returns. Nothing is kept
+// in memory: a save that failed is lost, and said.
+//
+// Values are bytes in the file; as text, a byte that is not part of valid
+// UTF-8 stands as a lone surrogate (see core/settings/bytetext.h), so paths in
+// any encoding go through unchanged.
+QString fromSettingBytes(std::string_view bytes);
+std::string toSettingBytes(const QString& text);
 
 // The text stored under the key, or `defaultText` when the key is absent.
 QString ReadSetting(const QString& application, const QString& section, const QString& key, const QString& defaultText);
@@ -37,6 +47,5 @@ bool readTruthOrDefault(SettingKey key);
 // The full path of the settings file.
 QString settingsFilePath();
 
-// Called once when a write fails, and again only after a later write succeeded,
-// so one failed save tells the user once. The program shows a message box.
+// Called with the cause each time a write fails. The program shows a message box.
 void setSettingsWriteFailureHandler(std::function<void(const QString& message)> handler);

@@ -7,7 +7,7 @@ import pwd
 import subprocess
 
 import audio_analysis as aa
-from harness import Lumitap, binary
+from harness import Lumitap, binary, wait_until
 
 # The settings the program writes, with the values each may take.
 TRUTH = {"True", "False"}
@@ -57,8 +57,9 @@ def decode_value(raw):
 
 
 def parse_settings(data):
-    """{group: {key: value}} of a settings file's bytes; raises ValueError where the file is not one."""
-    text = data.decode("utf-8")
+    """{group: {key: value}} of a settings file's bytes; raises ValueError where the file is not one.
+    Bytes that are not UTF-8 (kept as they were read, in a path above all) stand as lone surrogates."""
+    text = data.decode("utf-8", errors="surrogateescape")
     groups, group = {}, None
     for line in text.split("\n"):
         line = line.rstrip("\r").strip(" \t")
@@ -97,6 +98,25 @@ def chimes(samples):
         if abs(first - 988) <= 15 and abs(second - 784) <= 15:
             found.append(seg)
     return found
+
+
+def window_named(app, name):
+    """The id of the program's visible window of that title, or None."""
+    found = app.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False).split()
+    return int(found[0]) if found else None
+
+
+def open_settings_and_ok(app):
+    """Opens the settings dialog from the menu and saves it as it loaded."""
+    app.click(3, 10, 10)
+    app.wait_menu()
+    for _ in range(3):  # PC Speaker, Sound Card, Settings
+        app.tap("Down")
+    app.tap("Return")
+    dialog = wait_until(lambda: window_named(app, "Lumitap Settings"), 10, "the settings dialog")
+    app.focus(dialog)
+    app.tap("Return")  # OK
+    wait_until(lambda: window_named(app, "Lumitap Settings") is None, 10, "the settings dialog to close")
 
 
 class UnprivilegedLumitap(Lumitap):

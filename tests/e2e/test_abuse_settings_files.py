@@ -9,6 +9,7 @@ import stat
 import time
 import unittest
 
+from abuse import open_settings_and_ok, window_named
 from harness import RED, Lumitap, wait_until
 
 BLUE = (0, 0, 255)
@@ -57,22 +58,6 @@ def make_huge_junk(app, folder):
 
 
 class SettingsFilesTest(unittest.TestCase):
-    def open_settings_and_ok(self, app):
-        app.click(3, 10, 10)
-        app.wait_menu()
-        for _ in range(3):  # PC Speaker, Sound Card, Settings
-            app.tap("Down")
-        app.tap("Return")
-        dialog = wait_until(lambda: self.window_named(app, "Lumitap Settings"), 10, "the settings dialog")
-        app.focus(dialog)
-        app.tap("Return")  # OK
-        wait_until(lambda: self.window_named(app, "Lumitap Settings") is None, 10, "the settings dialog to close")
-
-    @staticmethod
-    def window_named(app, name):
-        found = app.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False).split()
-        return int(found[0]) if found else None
-
     def test_what_is_no_settings_file_is_never_read_blocking_nor_written(self):
         rows = [("a link to a device", make_device_link), ("a FIFO", make_fifo), ("a link to a FIFO", make_fifo_link),
                 ("200 MB of junk keys", make_huge_junk)]
@@ -89,12 +74,12 @@ class SettingsFilesTest(unittest.TestCase):
                 wait_until(lambda: cause in app.output(), 5, f"'{cause}' on standard error")
                 app.answer_key()
 
-                self.open_settings_and_ok(app)
-                box = wait_until(lambda: self.window_named(app, "Lumitap"), 10, "the message that nothing was saved")
+                open_settings_and_ok(app)
+                box = wait_until(lambda: window_named(app, "Lumitap"), 10, "the message that nothing was saved")
                 self.assertIn("Nothing was saved", app.output())
                 app.focus(box)
                 app.tap("Return")
-                wait_until(lambda: self.window_named(app, "Lumitap") is None, 10, "the message to close")
+                wait_until(lambda: window_named(app, "Lumitap") is None, 10, "the message to close")
                 self.assertEqual(identity(app.settings_path), before, "the file or what it points to changed")
                 app.focus()
                 app.answer_key()
@@ -105,8 +90,8 @@ class SettingsFilesTest(unittest.TestCase):
             app.wait_color(RED)
             os.remove(app.settings_path)
             os.mkfifo(app.settings_path)
-            self.open_settings_and_ok(app)
-            box = wait_until(lambda: self.window_named(app, "Lumitap"), 10, "the message that nothing was saved")
+            open_settings_and_ok(app)
+            box = wait_until(lambda: window_named(app, "Lumitap"), 10, "the message that nothing was saved")
             app.focus(box)
             app.tap("Return")
             app.focus()

@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QThread>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -155,7 +158,7 @@ TEST_F(SettingsStoreTest, SecondProcessSeesAWriteAtOnce)
     EXPECT_EQ(QString::fromUtf8(other.readAllStandardOutput()), "/tmp/x y,z.wav");
 }
 
-TEST_F(SettingsStoreTest, FailedWriteIsReportedOnceAndChangesNothing)
+TEST_F(SettingsStoreTest, EveryFailedWriteIsReportedAndChangesNothing)
 {
     // The settings path is a folder: nothing can be written there.
     QFile::remove(settingsFilePath());
@@ -166,9 +169,114 @@ TEST_F(SettingsStoreTest, FailedWriteIsReportedOnceAndChangesNothing)
     EXPECT_FALSE(WriteSetting("Lumitap", "Settings", "Sound", "104", &error));
     EXPECT_FALSE(writeSetting(SettingKey::Frequency, "40"));
     EXPECT_TRUE(error.contains("is a folder")) << error.toStdString();
-    ASSERT_EQ(told.size(), 1);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[1], told[0]);
     EXPECT_EQ(readSettingText(SettingKey::Sound), "103");
     QDir().rmdir(settingsFilePath());
+}
+
+// The file on disk is the only truth: a save that failed is not written by a later one.
+TEST_F(SettingsStoreTest, AFailedSaveNeverComesBackLater)
+{
+    writeFile("[Settings]\nHighColor=255\n");
+    const QString folder = QFileInfo(settingsFilePath()).absolutePath();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".moved"));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(writeSettings({{SettingKey::Sound, "104"}, {SettingKey::TabDuration, "3"}}));
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".moved", folder));
+    writeFile("[Settings]\nHighColor=16711680\nNormalColor=0\n"); // edited by hand meanwhile
+    ASSERT_TRUE(writeSetting(SettingKey::PCSpeaker, "False"));
+    EXPECT_EQ(fileText(), "[Settings]\nHighColor=16711680\nNormalColor=0\nPCSpeaker=False\n");
+}
+
+// What stands at the lock file's place and cannot be a lock this program took
+// is someone else's: the save says so at once, and leaves file and lock alone.
+TEST_F(SettingsStoreTest, ALockItCannotTakeIsNamedAndLeftAlone)
+{
+    const QString lockPath = settingsFilePath() + ".lock";
+    const QByteArray native = QFile::encodeName(lockPath);
+    const auto lockFile = [&](const QByteArray& text) {
+        return [&, text] {
+            QFile f(lockPath);
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+    };
+    QLockFile held(lockPath); // another instance of this computer, busy saving
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make;
+        QString named;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { return QDir().mkdir(lockPath); }, "is a folder, not a lock file"},
+        {"a FIFO", [&] { return ::mkfifo(native.constData(), 0600) == 0; }, "is a FIFO, not a lock file"},
+        {"junk", lockFile(QByteArray("\x01\xffjunk", 6)), "holds no lock that Lumitap can read"},
+        {"a lock from another computer", lockFile("4242\nlumitap\nfar-away-host\n"),
+         "made by lumitap on another computer, far-away-host"},
+        {"megabytes", lockFile(QByteArray(1 << 20, 'x')), "far more than any lock file"},
+        {"a lock held here", [&] { return held.tryLock(0); },
+         QStringLiteral("(process %1), which holds").arg(QCoreApplication::applicationPid())},
+    };
+    writeFile("[Settings]\nHighColor=255\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make());
+        QString error;
+        EXPECT_FALSE(WriteSetting("Lumitap", "Settings", "HighColor", "0", &error));
+        EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
+        EXPECT_EQ(fileText(), "[Settings]\nHighColor=255\n");
+        EXPECT_TRUE(QFileInfo::exists(lockPath));
+        held.unlock();
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+    }
+}
+
+// A program of this computer that ended while it saved left its lock: the next save takes it over.
+TEST_F(SettingsStoreTest, ALockLeftByAnEndedProgramIsTakenOver)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    {
+        QFile lock(settingsFilePath() + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(ended) + "\nlumitap\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    ASSERT_TRUE(writeSetting(SettingKey::HighColor, "0"));
+    EXPECT_EQ(readSettingText(SettingKey::HighColor), "0");
+    EXPECT_FALSE(QFileInfo::exists(settingsFilePath() + ".lock"));
+}
+
+// Editors on other systems start a file with a byte order mark; bytes that
+// are not UTF-8 (a Latin-1 file name) are kept as they are, in every key.
+TEST_F(SettingsStoreTest, AByteOrderMarkIsReadPastAndBytesAreKept)
+{
+    writeFile("\xEF\xBB\xBF[Settings]\nHighColor=255\nSound=/m\xFAsica/\xE9t\xE9.wav\n[Other]\nName=caf\xE9\n");
+    EXPECT_EQ(readSettingText(SettingKey::HighColor), "255");
+    EXPECT_EQ(toSettingBytes(readSettingText(SettingKey::Sound)), "/m\xFAsica/\xE9t\xE9.wav");
+    ASSERT_TRUE(writeSetting(SettingKey::NormalColor, "65535"));
+    EXPECT_EQ(fileText(), "[Other]\nName=caf\xE9\n\n[Settings]\nHighColor=255\nNormalColor=65535\n"
+                          "Sound=/m\xFAsica/\xE9t\xE9.wav\n");
+    // Written back as read: the dialog's OK stores the sound it loaded.
+    ASSERT_TRUE(writeSetting(SettingKey::Sound, readSettingText(SettingKey::Sound)));
+    EXPECT_TRUE(fileText().contains("Sound=/m\xFAsica/\xE9t\xE9.wav\n"));
+}
+
+// The XDG rules: a relative XDG_CONFIG_HOME is ignored.
+TEST_F(SettingsStoreTest, ARelativeConfigHomeIsIgnored)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    const QString path = settingsFilePath();
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_EQ(path, QDir::homePath() + "/.config/Lumitap/Lumitap.conf");
 }
 
 TEST_F(SettingsStoreTest, ABatchStoresEveryValueOrNoneOfThem)

@@ -25,6 +25,27 @@ TEST(ConfFileTest, PlainValuesAreWrittenAsTyped)
               "[Settings]\nSound=/home/me/a,b.wav\nWinLock=1\n");
 }
 
+TEST(ConfFileTest, AnUpdateKeepsEveryOtherEntryByteForByte)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<ConfEntry> values{{"Settings", "HighColor", "0"}, {"Settings", "Sound", "/a\xE9.wav"}};
+    const Case cases[] = {
+        {"no file yet", "", "[Settings]\nHighColor=0\nSound=/a\xE9.wav\n"},
+        {"a byte order mark", "\xEF\xBB\xBF[Settings]\r\nHighColor=255\r\nWinLock=0\r\n",
+         "[Settings]\nHighColor=0\nSound=/a\xE9.wav\nWinLock=0\n"},
+        {"unknown keys, groups and bytes",
+         "top=\xFF\n[Other]\nKey=caf\xE9\n[Settings]\nZed=\\x41\nHighColor=1\nHighColor=2\n; note\n",
+         "top=\xFF\n\n[Other]\nKey=caf\xE9\n\n[Settings]\nHighColor=0\nSound=/a\xE9.wav\nZed=\\x41\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(updateConf(c.text, values), c.expected) << c.what;
+}
+
 TEST(ConfFileTest, ParsesHandEditedText)
 {
     const auto entries = parseConf("top=1\n\n  [ Settings ]  \r\n; comment\n# comment\nnoequals\n=nokey\n"

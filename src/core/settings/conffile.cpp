@@ -3,6 +3,8 @@
 #include "core/settings/readings.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -114,6 +116,9 @@ std::string decodeConfValue(std::string_view raw)
 
 std::vector<ConfEntry> parseConf(std::string_view text)
 {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     std::vector<ConfEntry> entries;
     std::string group;
     while (!text.empty()) {
@@ -163,4 +168,19 @@ std::string serializeConf(const std::vector<ConfEntry>& entries)
         }
     }
     return out;
+}
+
+std::string updateConf(std::string_view text, const std::vector<ConfEntry>& values)
+{
+    // Of keys written twice the last counts, as for a reader.
+    std::map<std::pair<std::string, std::string>, std::string> merged;
+    for (ConfEntry& e : parseConf(text))
+        merged[{std::move(e.group), std::move(e.key)}] = std::move(e.value);
+    for (const ConfEntry& e : values)
+        merged[{e.group, e.key}] = e.value;
+    std::vector<ConfEntry> entries;
+    entries.reserve(merged.size());
+    for (auto& [name, value] : merged)
+        entries.push_back({name.first, name.second, std::move(value)});
+    return serializeConf(entries);
 }

@@ -17,7 +17,14 @@ struct ConfEntry
     std::string value;
 };
 
+// A UTF-8 byte order mark at the start, as some editors write, is read past.
 std::vector<ConfEntry> parseConf(std::string_view text);
+
+// The file's text with the given values stored: every entry the text holds is
+// kept byte for byte, unknown keys and groups too, a value given replaces the
+// key's last one, and each group's keys are written in order of their names.
+// Comments, duplicate keys and the byte order mark are not written back.
+std::string updateConf(std::string_view text, const std::vector<ConfEntry>& values);
 
 // Entries of one group are written together, groups in order of first appearance.
 std::string serializeConf(const std::vector<ConfEntry>& entries);

@@ -226,7 +226,7 @@ bool frmMain::event(QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         // Where a held key repeats as release and press pairs (Wayland, or an X
         // server without detectable auto-repeat), only the last release is real.
-        if (!key->isAutoRepeat())
+        if (!isAutoRepeat(*key))
             KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
         logKey(*key);
         return true;

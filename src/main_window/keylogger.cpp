@@ -35,7 +35,7 @@ void KeyLogger::keyEvent(const QKeyEvent& event)
     KeyLogEvent key;
     key.timestamp = static_cast<uint32_t>(event.timestamp());
     key.press = event.type() == QEvent::KeyPress;
-    key.autoRepeat = event.isAutoRepeat();
+    key.autoRepeat = isAutoRepeat(event);
     key.name = keyName(event);
     key.nativeCode = event.nativeScanCode();
     key.virtualKey = virtualKeyCode(event);

@@ -1,5 +1,7 @@
 #include "main_window/keytranslation.h"
 
+#include "platform/x11/x11display.h"
+
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -157,4 +159,9 @@ int16_t shiftMask(Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::AltModifier)
         mask |= 4;
     return mask;
+}
+
+bool isAutoRepeat(const QKeyEvent& event)
+{
+    return event.isAutoRepeat() && !platform::detectableAutoRepeat();
 }

@@ -1,7 +1,9 @@
 // Sends key presses and releases through XTest with exact gaps between them,
 // for the end-to-end key log tests:
 //   xkeyseq a+ 40 a- 5 a+ 40 a-
-// "<keysym>+" presses a key, "<keysym>-" releases it, a number waits that many
+// "<keysym>+" presses a key, "<keysym>-" releases it, "<keysym>~" releases it
+// and presses it again in one request batch, so that the server gives both the
+// same time stamp (a bounce in the same millisecond), a number waits that many
 // ms. Each event has reached the X server before the wait starts, so the gaps
 // are the gaps in the server's event times. Prints "sent <n>".
 
@@ -26,14 +28,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string step = argv[i];
         const char last = step.empty() ? '\0' : step.back();
-        if (last == '+' || last == '-') {
+        if (last == '+' || last == '-' || last == '~') {
             const KeySym keysym = XStringToKeysym(step.substr(0, step.size() - 1).c_str());
             const KeyCode code = keysym != NoSymbol ? XKeysymToKeycode(display, keysym) : 0;
             if (code == 0) {
                 std::fprintf(stderr, "xkeyseq: no key for '%s'\n", step.c_str());
                 return 2;
             }
-            XTestFakeKeyEvent(display, code, last == '+' ? True : False, CurrentTime);
+            if (last == '~') {
+                XTestFakeKeyEvent(display, code, False, CurrentTime);
+                ++sent;
+            }
+            XTestFakeKeyEvent(display, code, last == '-' ? False : True, CurrentTime);
             XSync(display, False);
             ++sent;
         } else {

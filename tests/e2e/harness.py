@@ -153,6 +153,7 @@ class Program:
 class Lumitap(Program):
     """The program under test. settings: the keys of the [Settings] group, or None for no file."""
 
+    DEPTH = 24  # of the screen: bits per pixel
     def __init__(self, settings=None, extra_env=None, start=True):
         self.settings = settings
         self.extra_env = extra_env or {}
@@ -188,7 +189,7 @@ class Lumitap(Program):
         os.mkdir(fbdir)
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x{self.DEPTH}",
              "-fbdir", fbdir, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -206,7 +207,8 @@ class Lumitap(Program):
             number += chunk
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
-        self.fb = Framebuffer(os.path.join(fbdir, "Xvfb_screen0"))
+        if self.DEPTH == 24:  # in 32-bit pixels, as the pixels are read
+            self.fb = Framebuffer(os.path.join(fbdir, "Xvfb_screen0"))
 
     @property
     def env(self):

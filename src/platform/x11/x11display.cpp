@@ -49,6 +49,12 @@ bool detectableAutoRepeat()
     return g_detectableAutoRepeat;
 }
 
+namespace {
+// 15-bit colour, the least the toolkit paints in: below it a palette of 256
+// colours or fewer stands in for true colour.
+constexpr int kLeastColorDepth = 15;
+} // namespace
+
 std::string missingDisplayReason()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -62,7 +68,11 @@ std::string missingDisplayReason()
     Display* display = XOpenDisplay(name.constData());
     if (!display)
         return "the display " + name.toStdString() + " cannot be reached";
+    const int depth = DefaultDepth(display, DefaultScreen(display));
     XCloseDisplay(display);
+    if (depth < kLeastColorDepth)
+        return "the display " + name.toStdString() + " has a colour depth of " + std::to_string(depth) +
+               " bits, too few to show its colours (it needs " + std::to_string(kLeastColorDepth) + " or more)";
     return {};
 }
 

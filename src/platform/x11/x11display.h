@@ -22,8 +22,10 @@ void useDetectableAutoRepeat();
 // Whether the server agreed to that.
 bool detectableAutoRepeat();
 
-// Why no window can be shown, or empty text when a display can be reached.
-// Checked before the application starts: Qt aborts when it finds no display.
+// Why no window can be shown, or empty text when a display can be reached and
+// show the colours. Checked before the application starts: Qt aborts when it
+// finds no display, and paints nothing (and crashes in places) on a display of
+// 256 colours or fewer.
 std::string missingDisplayReason();
 // Fills a shown window with one colour on the X server at once, so the colour
 // is on screen before anything that may hold the thread (a tone). The window's native

@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Lines held back for a reader that falls behind; about a megabyte.
@@ -50,9 +53,14 @@ void KeyLogger::finish()
         return;
     output_.finish(kFinishWait);
     std::string summary = log_.summary();
-    if (output_.broken())
+    const size_t dropped = output_.dropped();
+    const std::string lines = std::to_string(dropped) + (dropped == 1 ? " log line" : " log lines");
+    if (const int error = output_.writeError(); error == EPIPE)
         summary += "Standard output was closed: the log stopped there.\n";
-    else if (const size_t dropped = output_.dropped(); dropped > 0)
-        summary += "Standard output did not take " + std::to_string(dropped) + " log lines in time: they are lost.\n";
+    else if (error != 0)
+        summary += "Standard output refused the log (" + std::string(std::strerror(error)) + "): " + lines +
+                   (dropped == 1 ? " is lost.\n" : " are lost.\n");
+    else if (dropped > 0)
+        summary += "Standard output did not take " + lines + " in time: they are lost.\n";
     writeWithin(summaryFd_, summary, kFinishWait);
 }

@@ -4,9 +4,10 @@ connection to the display, and the window answers keys and ends as always."""
 
 import os
 import signal
+import stat
 import unittest
 
-from harness import GREEN, RED, Lumitap, binary
+from harness import GREEN, RED, Lumitap, binary, wait_until
 
 
 class ClosedStreamsLumitap(Lumitap):
@@ -46,6 +47,24 @@ class ClosedStreamsTest(unittest.TestCase):
                 # With the log, the program ends on its own to write the summary.
                 app.proc.send_signal(signal.SIGTERM)
                 self.assertEqual(app.wait_exit(), 0 if options else -signal.SIGTERM, app.output())
+
+    @unittest.skipUnless(os.geteuid() == 0 or os.environ.get("CI") == "true", "device nodes need root")
+    def test_a_full_standard_output_is_named_with_the_lines_it_lost(self):
+        with ClosedStreamsLumitap("", ("--log",), start=False) as app:
+            # A node like /dev/full (1,7), made here: every write finds the disk full.
+            full = os.path.join(app.dir, "full")
+            os.mknod(full, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+            app.redirections = f"> '{full}'"
+            app.start()
+            app.wait_color(RED)
+            for key in ("a", "b"):
+                app.answer_key(key)
+            app.proc.send_signal(signal.SIGTERM)
+            self.assertEqual(app.wait_exit(), 0, app.output())
+            wait_until(lambda: "Lumitap key log:" in app.output(), 5, "the summary")
+            self.assertIn("2 key presses", app.output())
+            self.assertIn("Standard output refused the log (No space left on device): 4 log lines are lost.",
+                          app.output())
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -111,6 +113,7 @@ TEST_F(LineWriterTest, AReaderThatHasGoneEndsTheWritingWithoutASignal)
     writer.write("first\n");
     writer.finish(milliseconds(5000));
     EXPECT_TRUE(writer.broken());
+    EXPECT_EQ(writer.writeError(), EPIPE);
     writer.write("after\n");
     EXPECT_EQ(writer.dropped(), 2u);
 }

@@ -24,8 +24,10 @@ ssize_t writeWhenReady(int fd, std::string_view text, int timeoutMs)
         return errno == EINTR ? 0 : -1;
     if (polled == 0)
         return 0;
-    if ((ready.revents & POLLNVAL) != 0)
+    if ((ready.revents & POLLNVAL) != 0) {
+        errno = EBADF;
         return -1;
+    }
     const ssize_t written = ::write(fd, text.data(), std::min<size_t>(text.size(), PIPE_BUF));
     if (written < 0)
         return errno == EINTR || errno == EAGAIN ? 0 : -1;
@@ -95,6 +97,12 @@ bool LineWriter::broken() const
     return broken_;
 }
 
+int LineWriter::writeError() const
+{
+    std::lock_guard lock(mutex_);
+    return writeError_;
+}
+
 bool LineWriter::stopRequested() const
 {
     std::lock_guard lock(mutex_);
@@ -116,10 +124,11 @@ void LineWriter::run()
         writing_ = true;
         lock.unlock();
         std::string_view left = line;
-        bool refused = false;
-        while (!left.empty() && !refused) {
+        int refused = 0;
+        while (!left.empty() && refused == 0) {
             const ssize_t written = writeWhenReady(fd_, left, kStopCheckMs);
-            refused = written < 0;
+            if (written < 0)
+                refused = errno;
             if (written > 0)
                 left.remove_prefix(static_cast<size_t>(written));
             else if (written == 0 && stopRequested())
@@ -127,8 +136,9 @@ void LineWriter::run()
         }
         lock.lock();
         writing_ = false;
-        if (refused) {
+        if (refused != 0) {
             broken_ = true;
+            writeError_ = refused;
             dropped_ += 1 + queue_.size();
             queue_.clear();
         } else if (!left.empty()) {

@@ -29,8 +29,10 @@ public:
 
     // Lines that were not written: the queue was full, or the reader had gone.
     size_t dropped() const;
-    // Whether the descriptor refused a write (the reader has gone).
+    // Whether the descriptor refused a write (the reader has gone, the disk is full).
     bool broken() const;
+    // Why: the error number of the refused write (EPIPE: the reader has gone), or 0.
+    int writeError() const;
 
 private:
     void run();
@@ -44,6 +46,7 @@ private:
     bool writing_ = false;
     bool stopping_ = false;
     bool broken_ = false;
+    int writeError_ = 0;
     size_t dropped_ = 0;
     std::thread thread_;
 };

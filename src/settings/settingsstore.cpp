@@ -122,11 +122,11 @@ QString lockHolder(const QLockFile& lock)
     qint64 pid = 0;
     QString host, program;
     if (!lock.getLockInfo(&pid, &host, &program))
-        return QStringLiteral("%1 holds no lock that Lumitap can read.").arg(lock.fileName()) + kRemoveIt;
+        return QStringLiteral("The lock file %1 holds no lock that Lumitap can read.").arg(lock.fileName()) + kRemoveIt;
     if (program.isEmpty())
         program = QStringLiteral("another program");
     if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return QStringLiteral("%1 was made by %2 on another computer, %3, which may be saving them.")
+        return QStringLiteral("The lock file %1 was made by %2 on another computer, %3, which may be saving them.")
                    .arg(lock.fileName(), program, host) +
                kRemoveIt;
     return QStringLiteral("They are being saved by %1 (process %2), which holds %3. Try again in a moment.")
@@ -142,18 +142,20 @@ QString lockHolder(const QLockFile& lock)
 std::optional<QString> takeLock(QLockFile& lock, const QString& path)
 {
     const QString lockPath = lock.fileName();
+    // Reading what is no lock file could block (a FIFO) or take long (a large file).
+    if (QFileInfo(lockPath).isSymLink())
+        return QStringLiteral("The lock file %1 is a link, not a lock file.").arg(lockPath) + kRemoveIt;
     struct stat st
     {
     };
-    // Reading what is no lock file could block (a FIFO) or take long (a large file).
-    if (::lstat(QFile::encodeName(lockPath).constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode))
-            return QStringLiteral("The lock file %1 is a link, not a lock file.").arg(lockPath) + kRemoveIt;
+    if (::stat(QFile::encodeName(lockPath).constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return QStringLiteral("The lock file %1 is %2, not a lock file.").arg(lockPath, kindOf(st.st_mode)) +
                    kRemoveIt;
         if (st.st_size > kMaxLockFileBytes)
-            return QStringLiteral("%1 holds %2 bytes, far more than any lock file.").arg(lockPath).arg(st.st_size) +
+            return QStringLiteral("The lock file %1 holds %2 bytes, far more than any lock file.")
+                       .arg(lockPath)
+                       .arg(st.st_size) +
                    kRemoveIt;
     }
     lock.setStaleLockTime(0); // no lock is stale for its age alone: only for its ended program

@@ -1,9 +1,12 @@
 // The settings file's text on arbitrary input: whatever is read from it, once
-// written, must read back as the same entries, and every value must survive
-// its own encoding.
+// written, must read back as the same entries, every value must survive its
+// own encoding and any save into the text, and any bytes their text form.
+#include "core/settings/bytetext.h"
 #include "core/settings/conffile.h"
 
 #include "check.h"
+
+#include <optional>
 
 namespace {
 
@@ -31,5 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto entries = parseConf(written);
     FUZZ_CHECK(sameEntries(entries, parseConf(serializeConf(entries))));
     FUZZ_CHECK(serializeConf(entries) == written);
+
+    const std::string value(text);
+    std::optional<std::string> stored;
+    for (const ConfEntry& e : parseConf(updateConf(text, {{"Settings", "Sound", value}}))) {
+        if (e.group == "Settings" && e.key == "Sound")
+            stored = e.value;
+    }
+    FUZZ_CHECK(stored == value);
+    FUZZ_CHECK(bytesOfText(textOfBytes(text)) == text);
     return 0;
 }

@@ -44,6 +44,10 @@ TEST(ConfFileTest, AnUpdateKeepsEveryOtherEntryByteForByte)
     };
     for (const Case& c : cases)
         EXPECT_EQ(updateConf(c.text, values), c.expected) << c.what;
+    // Only a mark at the very start is one: a first key that begins with its bytes keeps them.
+    const auto kept = parseConf(serializeConf(parseConf("\n\xEF\xBB\xBFkey=1\n")));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].key, "\xEF\xBB\xBFkey");
 }
 
 TEST(ConfFileTest, ParsesHandEditedText)

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool isControl(unsigned char c)
 {
     return c < 0x20 || c == 0x7F;
@@ -116,7 +118,6 @@ std::string decodeConfValue(std::string_view raw)
 
 std::vector<ConfEntry> parseConf(std::string_view text)
 {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
     std::vector<ConfEntry> entries;
@@ -167,6 +168,9 @@ std::string serializeConf(const std::vector<ConfEntry>& entries)
             out += e.key + "=" + (looksLikeHeader ? quoteConfValue(e.value) : encodeConfValue(e.value)) + "\n";
         }
     }
+    // A first key that starts with the bytes of a byte order mark would lose them when read.
+    if (out.starts_with(kByteOrderMark))
+        out.insert(0, "\n");
     return out;
 }
 

@@ -96,7 +96,6 @@ class SettingsSavesTest(unittest.TestCase):
                 self.assertEqual(contents(app.settings_path), before)
                 self.assertEqual(sorted(os.listdir(folder)), ["Lumitap.conf", "filler"])
             finally:
-                app.close()
                 unmount(folder)
 
     def test_a_lock_file_it_cannot_use_is_named_at_once(self):

@@ -88,9 +88,15 @@ int main(int argc, char* argv[])
         frmAbout about(owner);
         about.exec();
     });
+    window.keyMap().setChatterMs(options.chatterMs);
     window.Load();
     window.setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
     window.show();
+    if (options.map) {
+        window.mnuContextKeyMap_Click();
+        // The keys and the lock stay with the main window.
+        window.activateWindow();
+    }
     return QApplication::exec();
 }

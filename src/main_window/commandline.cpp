@@ -36,11 +36,13 @@ CommandLine parseCommandLine(QStringList arguments)
         QStringLiteral("text|json"));
     const QCommandLineOption chatter(
         QStringLiteral("chatter-ms"),
-        QStringLiteral("With --log: a key pressed again less than <ms> after its own release is reported as "
-                       "chatter (1 to 1000, default %1).")
+        QStringLiteral("With --log and in the key map: a key pressed again less than <ms> after its own release is "
+                       "reported as chatter (1 to 1000, default %1).")
             .arg(kDefaultChatterMs),
         QStringLiteral("ms"));
-    parser.addOptions({help, version, log, chatter});
+    const QCommandLineOption map(QStringLiteral("map"),
+                                 QStringLiteral("Opens the key map too: which keys of the keyboard have been tried."));
+    parser.addOptions({help, version, map, log, chatter});
 
     // --log alone means text; the parser wants every valued option to have its value.
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -62,6 +64,7 @@ CommandLine parseCommandLine(QStringList arguments)
         return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
 
     CommandLine result;
+    result.map = parser.isSet(map);
     if (parser.isSet(log)) {
         const QString format = parser.value(log);
         if (format == QLatin1String("text"))

@@ -23,6 +23,8 @@ struct CommandLine
     QString text;
     std::optional<KeyLogFormat> log;
     int chatterMs = kDefaultChatterMs;
+    // Opens the key map beside the main window.
+    bool map = false;
 };
 
 // Exit status for a command line that was refused.

@@ -1,9 +1,11 @@
 #include "main_window/frmmain.h"
 
 #include "core/programwide.h"
+#include "keymap/frmkeymap.h"
 #include "main_window/keylogger.h"
 #include "main_window/keytranslation.h"
 #include "main_window/leakcheck.h"
+#include "platform/physicalkey.h"
 #include "platform/qt/qtcolor.h"
 #include "platform/services.h"
 #include "platform/x11/x11display.h"
@@ -73,6 +75,7 @@ frmMain::frmMain(QWidget* parent)
     Label1->setToolTip(QStringLiteral("Right-click for menu"));
     Label1->setFocusPolicy(Qt::NoFocus);
     Label1->installEventFilter(this);
+    keyClock_.start();
 
     createContextMenu();
     if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
@@ -99,12 +102,14 @@ void frmMain::createContextMenu()
     mnuContextCard = mnuContext->addAction(QStringLiteral("&Sound Card Audio"));
     mnuContextCard->setCheckable(true);
     mnuContext->addSeparator();
+    mnuContextKeyMap = mnuContext->addAction(QStringLiteral("Key &Map"));
     mnuContextSettings = mnuContext->addAction(QStringLiteral("&Settings"));
     mnuContextAbout = mnuContext->addAction(QStringLiteral("&About Lumitap..."));
     mnuContextExit = mnuContext->addAction(QStringLiteral("&Exit"));
 
     connect(mnuContextPC, &QAction::triggered, this, &frmMain::mnuContextPC_Click);
     connect(mnuContextCard, &QAction::triggered, this, &frmMain::mnuContextCard_Click);
+    connect(mnuContextKeyMap, &QAction::triggered, this, &frmMain::mnuContextKeyMap_Click);
     connect(mnuContextSettings, &QAction::triggered, this, &frmMain::mnuContextSettings_Click);
     connect(mnuContextAbout, &QAction::triggered, this, &frmMain::mnuContextAbout_Click);
     connect(mnuContextExit, &QAction::triggered, this, &frmMain::mnuContextExit_Click);
@@ -180,6 +185,24 @@ void frmMain::mnuContextSettings_Click()
     SetWinKeyLock(readIntegerOrDefault(SettingKey::WinLock) == 1 ? 0 : -1);
 }
 
+void frmMain::mnuContextKeyMap_Click()
+{
+    if (!keyMapWindow) {
+        readLayoutOnce();
+        keyMapWindow = new frmKeyMap(keyMap_, keyClock_, this);
+        keyMapWindow->resize(keyMapWindow->sizeHint());
+    }
+    keyMapWindow->show();
+    keyMapWindow->raise();
+}
+
+// Asking the desktop for the layout takes a few round trips: not at start, only once the map needs it.
+void frmMain::readLayoutOnce()
+{
+    if (!std::exchange(layoutRead_, true))
+        frmKeyMap::applyLayout(keyMap_);
+}
+
 void frmMain::mnuContextAbout_Click()
 {
     BeginPlaySound(999);
@@ -203,8 +226,10 @@ void frmMain::QuitProgram()
     sound_.StopSound();
     if (Platform == 1)
         sound_.PCTone1().invoke(PCTone::kDispClose);
-    if (keyLogger_)
-        keyLogger_->finish();
+    if (keyLogger_) {
+        readLayoutOnce();
+        keyLogger_->finish(keyMap_.neverPressedSummary());
+    }
     endProgram_();
 }
 
@@ -218,8 +243,9 @@ bool frmMain::event(QEvent* event)
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         KeyDown(virtualKeyCode(*key), shiftMask(key->modifiers()));
-        // After the handler: the colour comes first. The log takes the event's own time.
+        // After the handler: the colour comes first. The log and the map take the event's own time.
         logKey(*key);
+        mapKey(*key);
         return true;
     }
     case QEvent::KeyRelease: {
@@ -229,6 +255,7 @@ bool frmMain::event(QEvent* event)
         if (!isAutoRepeat(*key))
             KeyUp(virtualKeyCode(*key), shiftMask(key->modifiers()));
         logKey(*key);
+        mapKey(*key);
         return true;
     }
     case QEvent::Show:
@@ -271,6 +298,15 @@ void frmMain::logKey(const QKeyEvent& key)
 {
     if (keyLogger_)
         keyLogger_->keyEvent(key);
+}
+
+void frmMain::mapKey(const QKeyEvent& key)
+{
+    const KeyMapEvent event{platform::physicalKey(key.nativeScanCode()), key.type() == QEvent::KeyPress,
+                            isAutoRepeat(key), static_cast<uint32_t>(key.timestamp())};
+    // The map draws later, after this window's colour is on screen.
+    if (keyMap_.keyEvent(event, keyClock_.elapsed()) && keyMapWindow)
+        keyMapWindow->keysChanged();
 }
 
 void frmMain::mouseReleaseEvent(QMouseEvent* event)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/keymap/keymap.h"
 #include "core/keys/keyfeedback.h"
 #include "main_window/soundoutput.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,6 +16,7 @@ class QAction;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class frmKeyMap;
 
 // The main window: one coloured area that answers the keyboard.
 class frmMain : public QWidget, private KeyFeedbackWindow
@@ -36,6 +39,8 @@ public:
     void setProgramEnd(std::function<void()> end) { endProgram_ = std::move(end); }
     // Every key event the window gets also goes to the log; its summary is written at the end.
     void setKeyLogger(KeyLogger* logger) { keyLogger_ = logger; }
+    // Which keys have been tried, fed with every key event the window gets.
+    KeyMap& keyMap() { return keyMap_; }
 
     // Handlers.
     void KeyDown(int16_t KeyCode, int16_t Shift) { keys_.KeyDown(KeyCode, Shift); }
@@ -44,6 +49,7 @@ public:
     void Label1_MouseUp(Qt::MouseButton Button, QPoint position);
     void mnuContextPC_Click();
     void mnuContextCard_Click();
+    void mnuContextKeyMap_Click();
     void mnuContextSettings_Click();
     void mnuContextAbout_Click();
     void mnuContextExit_Click() { QuitProgram(); }
@@ -55,7 +61,9 @@ public:
     QMenu* mnuContext;
     QAction* mnuContextPC;
     QAction* mnuContextCard;
+    QAction* mnuContextKeyMap;
     QAction* mnuContextSettings;
+    frmKeyMap* keyMapWindow = nullptr;
     QAction* mnuContextAbout;
     QAction* mnuContextExit;
 
@@ -89,6 +97,8 @@ private:
     void showContextMenu(QPoint position);
     void QuitProgram();
     void logKey(const QKeyEvent& key);
+    void mapKey(const QKeyEvent& key);
+    void readLayoutOnce();
     void finishStart();
 
     SoundOutput sound_;
@@ -98,4 +108,7 @@ private:
     std::function<void()> endProgram_;
     KeyLogger* keyLogger_ = nullptr;
     bool painted_ = false;
+    KeyMap keyMap_;
+    QElapsedTimer keyClock_;
+    bool layoutRead_ = false;
 };

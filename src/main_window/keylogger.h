@@ -15,8 +15,9 @@ public:
     KeyLogger(KeyLogFormat format, int chatterMs, int outputFd = 1, int summaryFd = 2);
 
     void keyEvent(const QKeyEvent& event);
-    // Writes what is still queued, as far as the reader takes it soon, then the summary.
-    void finish();
+    // Writes what is still queued, as far as the reader takes it soon, then the summary
+    // with more lines at its end.
+    void finish(const std::string& more = {});
 
 private:
     QElapsedTimer clock_;

@@ -5,9 +5,11 @@
 #include "platform/qt/linuxversioninfo.h"
 #include "platform/qt/qtshell.h"
 #include "platform/qt/qtsystemdialogs.h"
+#include "platform/wayland/waylandkeylabels.h"
 #include "platform/wayland/waylandshortcutlock.h"
 #include "platform/x11/x11display.h"
 #include "platform/x11/x11keyinjector.h"
+#include "platform/x11/x11keylabels.h"
 #include "platform/x11/x11shortcutlock.h"
 
 #include <QGuiApplication>
@@ -39,9 +41,11 @@ void installHostServices()
         // Wayland lets no ordinary client inject keys: the Alt and F10 echo does nothing there.
         s.keys.reset();
         s.shortcutLock = std::make_unique<WaylandShortcutLock>();
+        s.keyLabels = std::make_unique<WaylandKeyLabels>();
     } else {
         s.keys = std::make_unique<X11KeyInjector>();
         s.shortcutLock = std::make_unique<X11ShortcutLock>(runsThroughXWayland());
+        s.keyLabels = std::make_unique<X11KeyLabels>();
     }
     s.version = std::make_unique<LinuxVersionInfo>();
     s.registry = std::make_unique<LinuxRegistry>();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/dialogs/systemdialogs.h"
 #include "core/host/audiodevice.h"
 #include "core/host/keyinjector.h"
+#include "core/host/keylabels.h"
 #include "core/host/registry.h"
 #include "core/host/shell.h"
 #include "core/host/shortcutlock.h"
-#include "core/dialogs/systemdialogs.h"
 #include "core/host/versioninfo.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ struct Services
 {
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<KeyInjector> keys;
+    // Null where the desktop tells no layout: the key map shows US captions.
+    std::unique_ptr<KeyLabels> keyLabels;
     std::unique_ptr<ShortcutLock> shortcutLock;
     std::unique_ptr<VersionInfo> version;
     std::unique_ptr<Registry> registry;

@@ -72,23 +72,6 @@ std::string jsonString(std::string_view text)
 
 KeyLog::KeyLog(KeyLogFormat format, int chatterMs) : format_(format), chatterMs_(chatterMs) {}
 
-// The desktop's event time measures gaps and holds exactly, also when the
-// window was busy (a tone holds it) while the keys came in; the time the first
-// event was handled puts that clock on the program's time line.
-int64_t KeyLog::eventTime(const KeyLogEvent& event, int64_t receivedMs)
-{
-    if (event.timestamp == 0)
-        return receivedMs;
-    int64_t time = receivedMs;
-    if (lastStamp_) {
-        // The difference modulo 2^32 carries the clock over its wrap.
-        const auto step = static_cast<int32_t>(event.timestamp - lastStamp_->first);
-        time = lastStamp_->second + step;
-    }
-    lastStamp_ = {event.timestamp, time};
-    return time;
-}
-
 KeyLog::KeyState& KeyLog::stateOf(const KeyLogEvent& event)
 {
     const auto id = event.nativeCode != 0 ? std::pair(event.nativeCode, 0) : std::pair(0u, event.virtualKey);
@@ -103,40 +86,17 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
     // The release half of a repeat is no release of the key: its press line tells the repeat.
     if (!event.press && event.autoRepeat)
         return {};
-    const int64_t time = eventTime(event, receivedMs);
+    const int64_t time = clock_.timeOf(event.timestamp, receivedMs);
     KeyState& key = stateOf(event);
     if (!event.press) {
-        std::optional<int64_t> held;
-        if (key.down) {
-            held = time - key.pressedAt;
+        const std::optional<int64_t> held = key.timing.release(time);
+        if (held)
             noteHold(*held, keyLabel(key.name, key.nativeCode));
-        }
-        key.down = false;
-        key.releasedAt = time;
         return line(event, false, time, held, std::nullopt, false);
     }
-    // With detectable auto-repeat the desktop sends a held key's repeats as
-    // presses alone, not always flagged: a press of a key that is down repeats it.
-    if (event.autoRepeat || key.down) {
-        ++repeats_;
-        if (!key.down) {
-            // The first press went elsewhere (the key was held before the window had the keyboard).
-            key.down = true;
-            key.pressedAt = time;
-        }
-        return line(event, true, time, std::nullopt, std::nullopt, false);
-    }
-    ++presses_;
-    std::optional<int64_t> gap;
-    if (key.releasedAt)
-        gap = time - *key.releasedAt;
-    const bool chatter = gap && *gap < chatterMs_;
-    if (chatter)
-        ++key.chatters;
-    key.down = true;
-    key.pressed = true;
-    key.pressedAt = time;
-    return line(event, false, time, std::nullopt, gap, chatter);
+    const KeyTiming::Press press = key.timing.press(time, event.autoRepeat, chatterMs_);
+    ++(press.repeat ? repeats_ : presses_);
+    return line(event, press.repeat, time, std::nullopt, press.gap, press.chatter);
 }
 
 void KeyLog::noteHold(int64_t ms, const std::string& key)
@@ -174,8 +134,8 @@ std::string KeyLog::summary() const
     std::vector<const KeyState*> chattered;
     size_t pressed = 0;
     for (const auto& [id, key] : keys_) {
-        pressed += key.pressed ? 1 : 0;
-        if (key.chatters > 0)
+        pressed += key.timing.presses() > 0 ? 1 : 0;
+        if (key.timing.chatters() > 0)
             chattered.push_back(&key);
     }
     std::string text = formatted("Lumitap key log: %ld key press%s (%ld auto-repeat%s) of %zu %s.\n", presses_,
@@ -187,7 +147,7 @@ std::string KeyLog::summary() const
         text += formatted("Chatter (pressed again under %d ms after its release):\n", chatterMs_);
         for (const KeyState* key : chattered)
             text += "  " + keyLabel(key->name, key->nativeCode) +
-                    formatted(": %d time%s\n", key->chatters, key->chatters == 1 ? "" : "s");
+                    formatted(": %d time%s\n", key->timing.chatters(), key->timing.chatters() == 1 ? "" : "s");
     }
     if (longest_) {
         text += formatted("Longest hold: %lld ms, ", static_cast<long long>(longest_->ms)) + longest_->key + ".\n";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keys/keytiming.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -25,11 +27,6 @@ enum class KeyLogFormat
     Text,
     Json
 };
-
-// A worn switch bounces back within a few ms, rarely more than 20; the
-// fastest deliberate double tap of one key leaves it up for 50 ms or more.
-inline constexpr int kDefaultChatterMs = 30;
-inline constexpr int kMaxChatterMs = 1000;
 
 // The chatter threshold from its command-line text: a whole number from 1 to 1000.
 std::optional<int> parseChatterMs(std::string_view text);
@@ -57,11 +54,7 @@ private:
     {
         std::string name;
         uint32_t nativeCode = 0;
-        bool down = false;
-        bool pressed = false;
-        int64_t pressedAt = 0;
-        std::optional<int64_t> releasedAt;
-        int chatters = 0;
+        KeyTiming timing;
     };
     struct Hold
     {
@@ -69,7 +62,6 @@ private:
         std::string key;
     };
 
-    int64_t eventTime(const KeyLogEvent& event, int64_t receivedMs);
     KeyState& stateOf(const KeyLogEvent& event);
     std::string line(const KeyLogEvent& event, bool repeat, int64_t time, std::optional<int64_t> held,
                      std::optional<int64_t> gap, bool chatter) const;
@@ -77,8 +69,7 @@ private:
 
     KeyLogFormat format_;
     int chatterMs_;
-    // The desktop's clock, unwrapped, on the program's own time line.
-    std::optional<std::pair<uint32_t, int64_t>> lastStamp_;
+    EventClock clock_;
     // Keyed by native code, or by key code for events without one.
     std::map<std::pair<uint32_t, int>, KeyState> keys_;
     long presses_ = 0;

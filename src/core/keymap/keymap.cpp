@@ -1,0 +1,215 @@
+#include "core/keymap/keymap.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Keys whose captions repeat elsewhere on the board.
+const std::map<PhysicalKey, const char*>& sides()
+{
+    static const std::map<PhysicalKey, const char*> names = {{29, "Left "},  {97, "Right "}, {42, "Left "},
+                                                             {54, "Right "}, {56, "Left "},  {100, "Right "},
+                                                             {125, "Left "}, {126, "Right "}};
+    return names;
+}
+
+bool onKeypad(PhysicalKey key)
+{
+    return key == 55 || (key >= 71 && key <= 83) || key == 96 || key == 98;
+}
+
+constexpr size_t kLongestHolds = 5;
+
+std::string plural(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+void KeyMap::setLayout(std::string layoutName, std::map<PhysicalKey, std::string> captions)
+{
+    layoutName_ = std::move(layoutName);
+    captions_ = std::move(captions);
+}
+
+std::string KeyMap::caption(PhysicalKey key) const
+{
+    if (const auto found = captions_.find(key); found != captions_.end() && typesCharacter(key))
+        return found->second;
+    return usCaption(key);
+}
+
+std::string KeyMap::keyName(PhysicalKey key) const
+{
+    if (const auto side = sides().find(key); side != sides().end())
+        return side->second + caption(key);
+    return onKeypad(key) ? "Keypad " + caption(key) : caption(key);
+}
+
+bool KeyMap::keyEvent(const KeyMapEvent& event, int64_t receivedMs)
+{
+    // The release half of a repeat is no release of the key.
+    if (event.key == 0 || (!event.press && event.autoRepeat))
+        return false;
+    const int64_t time = clock_.timeOf(event.timestamp, receivedMs);
+    auto [where, added] = keys_.try_emplace(event.key);
+    if (added)
+        order_.push_back(event.key);
+    Key& key = where->second;
+    const KeyState before = state(event.key);
+    if (event.press) {
+        if (!key.timing.press(time, event.autoRepeat, chatterMs_).repeat)
+            key.stuck = false;
+    } else {
+        key.timing.release(time);
+        key.stuck = false;
+    }
+    return added || state(event.key) != before;
+}
+
+bool KeyMap::tick(int64_t nowMs)
+{
+    bool changed = false;
+    for (auto& [id, key] : keys_) {
+        if (key.timing.down() && !key.stuck && nowMs - key.timing.pressedAt() >= kStuckMs) {
+            key.stuck = true;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void KeyMap::reset()
+{
+    keys_.clear();
+    order_.clear();
+}
+
+const KeyMap::Key* KeyMap::find(PhysicalKey key) const
+{
+    const auto found = keys_.find(key);
+    return found == keys_.end() ? nullptr : &found->second;
+}
+
+KeyState KeyMap::state(PhysicalKey id) const
+{
+    const Key* key = find(id);
+    if (!key)
+        return KeyState::NotTried;
+    if (key->timing.down())
+        return key->stuck ? KeyState::Stuck : KeyState::Held;
+    if (key->timing.chatters() > 0)
+        return KeyState::Chatter;
+    return key->timing.presses() > 0 ? KeyState::Tried : KeyState::NotTried;
+}
+
+int KeyMap::presses(PhysicalKey id) const
+{
+    const Key* key = find(id);
+    return key ? key->timing.presses() : 0;
+}
+
+int KeyMap::chatters(PhysicalKey id) const
+{
+    const Key* key = find(id);
+    return key ? key->timing.chatters() : 0;
+}
+
+bool KeyMap::onBoard(PhysicalKey id) const
+{
+    const auto& keys = boardKeys(board_);
+    return std::any_of(keys.begin(), keys.end(), [id](const BoardKey& key) { return key.key == id; });
+}
+
+std::vector<PhysicalKey> KeyMap::otherKeys() const
+{
+    std::vector<PhysicalKey> others;
+    std::copy_if(order_.begin(), order_.end(), std::back_inserter(others),
+                 [this](PhysicalKey id) { return !onBoard(id); });
+    return others;
+}
+
+std::vector<PhysicalKey> KeyMap::neverPressed() const
+{
+    std::vector<PhysicalKey> keys;
+    for (const BoardKey& key : boardKeys(board_)) {
+        if (presses(key.key) == 0)
+            keys.push_back(key.key);
+    }
+    return keys;
+}
+
+std::string KeyMap::countLine() const
+{
+    const size_t total = boardKeys(board_).size();
+    const size_t tried = total - neverPressed().size();
+    size_t chattered = 0;
+    size_t stuck = 0;
+    for (const auto& [id, key] : keys_) {
+        chattered += key.timing.chatters() > 0 ? 1 : 0;
+        stuck += state(id) == KeyState::Stuck ? 1 : 0;
+    }
+    return std::to_string(tried) + " of " + std::to_string(total) + " keys tried, " + std::to_string(chattered) +
+           " chattered, " + std::to_string(stuck) + " stuck";
+}
+
+std::string KeyMap::nameList(const std::vector<PhysicalKey>& keys) const
+{
+    if (keys.empty())
+        return "none";
+    std::string text;
+    for (const PhysicalKey key : keys)
+        text += (text.empty() ? "" : ", ") + keyName(key);
+    return text;
+}
+
+std::string KeyMap::report() const
+{
+    std::vector<PhysicalKey> tried;
+    for (const BoardKey& key : boardKeys(board_)) {
+        if (presses(key.key) > 0)
+            tried.push_back(key.key);
+    }
+    const std::vector<PhysicalKey> untried = neverPressed();
+    std::string text = "Lumitap key map\n";
+    text += "Board: " + boardName(board_) + "\n";
+    text += "Layout: " + (layoutName_.empty() ? std::string("US captions") : layoutName_) + "\n";
+    text += countLine() + ".\n\n";
+    text += "Keys tried (" + std::to_string(tried.size()) + "): " + nameList(tried) + ".\n";
+    text += "Keys not tried (" + std::to_string(untried.size()) + "): " + nameList(untried) + ".\n";
+
+    text += "Keys that chattered (pressed again under " + std::to_string(chatterMs_) + " ms after their release):";
+    std::string lines;
+    std::vector<PhysicalKey> stuck;
+    std::vector<std::pair<int64_t, PhysicalKey>> holds;
+    for (const PhysicalKey id : order_) {
+        const Key& key = keys_.at(id);
+        if (key.timing.chatters() > 0)
+            lines += "\n  " + keyName(id) + ": " + plural(static_cast<size_t>(key.timing.chatters()), "time", "times") +
+                     " in " + plural(static_cast<size_t>(key.timing.presses()), "press", "presses");
+        if (state(id) == KeyState::Stuck)
+            stuck.push_back(id);
+        if (key.timing.longestHold() > 0)
+            holds.emplace_back(key.timing.longestHold(), id);
+    }
+    text += lines.empty() ? " none.\n" : lines + "\n";
+    text += "Keys stuck now (held " + std::to_string(kStuckMs / 1000) + " s or longer): " + nameList(stuck) + ".\n";
+
+    std::stable_sort(holds.begin(), holds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    holds.resize(std::min(holds.size(), kLongestHolds));
+    text += "Longest holds:";
+    for (const auto& [ms, id] : holds)
+        text += "\n  " + keyName(id) + ": " + std::to_string(ms) + " ms";
+    text += holds.empty() ? " none.\n" : "\n";
+    text += "Other keys pressed: " + nameList(otherKeys()) + ".\n";
+    return text;
+}
+
+std::string KeyMap::neverPressedSummary() const
+{
+    const std::vector<PhysicalKey> keys = neverPressed();
+    return "Keys of the " + boardName(board_) + " board never pressed (" + std::to_string(keys.size()) +
+           "): " + nameList(keys) + ".\n";
+}

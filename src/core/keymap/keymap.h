@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/keymap/boardlayout.h"
+#include "core/keys/keytiming.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// What the key map shows of one key.
+enum class KeyState
+{
+    NotTried,
+    Tried,   // pressed and released
+    Held,    // down now
+    Stuck,   // down now, for kStuckMs or longer
+    Chatter, // pressed again too soon after its own release, at least once
+};
+
+// A key held this long is taken to be stuck. Longer than any deliberate hold
+// of a test, short enough to be seen while the user still looks.
+inline constexpr int64_t kStuckMs = 5000;
+
+// One key press or release as the main window got it.
+struct KeyMapEvent
+{
+    PhysicalKey key = 0;
+    bool press = true;
+    bool autoRepeat = false;
+    // The desktop's time of the event in ms; it wraps around. 0 when the event has none.
+    uint32_t timestamp = 0;
+};
+
+// Which keys of a keyboard have been tried, and how each behaved: the key
+// map's logic, fed with the same key events as the main window.
+class KeyMap
+{
+public:
+    explicit KeyMap(int chatterMs = kDefaultChatterMs) : chatterMs_(chatterMs) {}
+
+    void setChatterMs(int chatterMs) { chatterMs_ = chatterMs; }
+    Board board() const { return board_; }
+    void setBoard(Board board) { board_ = board; }
+    // Captions from the user's layout by key; keys not given keep their US caption.
+    void setLayout(std::string layoutName, std::map<PhysicalKey, std::string> captions);
+    const std::string& layoutName() const { return layoutName_; }
+    std::string caption(PhysicalKey key) const;
+    // The caption with the side or block where captions repeat ("Left Shift", "Keypad 7").
+    std::string keyName(PhysicalKey key) const;
+
+    // receivedMs: ms since the program started, when the event was handled.
+    // True when what the map shows has changed.
+    bool keyEvent(const KeyMapEvent& event, int64_t receivedMs);
+    // Marks keys held for the stuck time by nowMs (same time line); true when one became stuck.
+    bool tick(int64_t nowMs);
+    // Forgets every key.
+    void reset();
+
+    KeyState state(PhysicalKey key) const;
+    int presses(PhysicalKey key) const;
+    int chatters(PhysicalKey key) const;
+    // Keys pressed that the drawn board lacks, in the order first pressed.
+    std::vector<PhysicalKey> otherKeys() const;
+    // Keys of the drawn board never pressed, in board order.
+    std::vector<PhysicalKey> neverPressed() const;
+
+    // "87 of 104 keys tried, 2 chattered, 0 stuck".
+    std::string countLine() const;
+    // The whole map as text, for a file.
+    std::string report() const;
+    // The line for the end of the key log: the drawn board's keys never pressed.
+    std::string neverPressedSummary() const;
+
+private:
+    struct Key
+    {
+        KeyTiming timing;
+        bool stuck = false;
+    };
+    const Key* find(PhysicalKey key) const;
+    bool onBoard(PhysicalKey key) const;
+    std::string nameList(const std::vector<PhysicalKey>& keys) const;
+
+    int chatterMs_;
+    Board board_ = Board::Ansi;
+    std::string layoutName_;
+    std::map<PhysicalKey, std::string> captions_;
+    EventClock clock_;
+    std::map<PhysicalKey, Key> keys_;
+    std::vector<PhysicalKey> order_;
+};

@@ -1,0 +1,52 @@
+#include "core/keys/keytiming.h"
+
+#include <algorithm>
+
+int64_t EventClock::timeOf(uint32_t timestamp, int64_t receivedMs)
+{
+    if (timestamp == 0)
+        return receivedMs;
+    int64_t time = receivedMs;
+    if (last_) {
+        // The difference modulo 2^32 carries the clock over its wrap.
+        const auto step = static_cast<int32_t>(timestamp - last_->first);
+        time = last_->second + step;
+    }
+    last_ = {timestamp, time};
+    return time;
+}
+
+KeyTiming::Press KeyTiming::press(int64_t time, bool autoRepeat, int chatterMs)
+{
+    // With detectable auto-repeat the desktop sends a held key's repeats as
+    // presses alone, not always flagged: a press of a key that is down repeats it.
+    if (autoRepeat || down_) {
+        if (!down_) {
+            // The first press went elsewhere (the key was held before the window had the keyboard).
+            down_ = true;
+            pressedAt_ = time;
+        }
+        return {true, std::nullopt, false};
+    }
+    Press result;
+    if (releasedAt_)
+        result.gap = time - *releasedAt_;
+    result.chatter = result.gap && *result.gap < chatterMs;
+    chatters_ += result.chatter ? 1 : 0;
+    ++presses_;
+    down_ = true;
+    pressedAt_ = time;
+    return result;
+}
+
+std::optional<int64_t> KeyTiming::release(int64_t time)
+{
+    std::optional<int64_t> held;
+    if (down_) {
+        held = time - pressedAt_;
+        longestHold_ = std::max(longestHold_, *held);
+    }
+    down_ = false;
+    releasedAt_ = time;
+    return held;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+// A worn switch bounces back within a few ms, rarely more than 20; the
+// fastest deliberate double tap of one key leaves it up for 50 ms or more.
+inline constexpr int kDefaultChatterMs = 30;
+inline constexpr int kMaxChatterMs = 1000;
+
+// The desktop's event clock (ms, wrapping at 2^32) on the program's own time
+// line. The desktop's time measures gaps and holds exactly, also when the
+// window was busy (a tone holds it) while the keys came in; the time the
+// first event was handled puts that clock on the program's time line.
+class EventClock
+{
+public:
+    // timestamp: the desktop's time of the event, 0 when it has none;
+    // receivedMs: ms since the program started, when the event was handled.
+    int64_t timeOf(uint32_t timestamp, int64_t receivedMs);
+
+private:
+    std::optional<std::pair<uint32_t, int64_t>> last_;
+};
+
+// One key's presses and releases over time, and the one rule for chatter: a
+// key pressed again less than the threshold after its own release.
+class KeyTiming
+{
+public:
+    struct Press
+    {
+        bool repeat = false;        // an auto-repeat of a held key, no new press
+        std::optional<int64_t> gap; // ms since the key's own release
+        bool chatter = false;
+    };
+
+    Press press(int64_t time, bool autoRepeat, int chatterMs);
+    // The hold in ms, when the key was down.
+    std::optional<int64_t> release(int64_t time);
+
+    bool down() const { return down_; }
+    int64_t pressedAt() const { return pressedAt_; }
+    int presses() const { return presses_; }
+    int chatters() const { return chatters_; }
+    int64_t longestHold() const { return longestHold_; }
+
+private:
+    bool down_ = false;
+    int64_t pressedAt_ = 0;
+    std::optional<int64_t> releasedAt_;
+    int presses_ = 0;
+    int chatters_ = 0;
+    int64_t longestHold_ = 0;
+};

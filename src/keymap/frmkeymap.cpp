@@ -1,0 +1,190 @@
+#include "keymap/frmkeymap.h"
+
+#include "core/dialogs/commondialog.h"
+#include "keymap/keyboardview.h"
+#include "platform/qt/qtsystemdialogs.h"
+#include "platform/services.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace {
+
+// A layout switch shows on the caps within this time.
+constexpr int kLayoutPollMs = 1000;
+// How often held keys are looked at for being stuck.
+constexpr int kStuckPollMs = 250;
+
+} // namespace
+
+frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner)
+    : QWidget(keyOwner, Qt::Window), keys_(keys), clock_(clock), keyOwner_(keyOwner)
+{
+    setWindowTitle(QStringLiteral("Lumitap Key Map"));
+    // The keys stay with their owner: where the desktop honours it, this window never gets them.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+
+    picKeyboard = new KeyboardView(keys_, this);
+    lblCount = new QLabel(this);
+    QFont bigger = lblCount->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.25);
+    lblCount->setFont(bigger);
+    cmbBoard = new QComboBox(this);
+    for (const Board board : kBoards)
+        cmbBoard->addItem(QString::fromStdString(boardName(board)));
+    cmbBoard->setToolTip(QStringLiteral("The keyboard drawn"));
+    cmdReset = new QPushButton(QStringLiteral("Reset"), this);
+    cmdReset->setToolTip(QStringLiteral("Forget every key tried"));
+    cmdSave = new QPushButton(QStringLiteral("Save Report..."), this);
+    // Buttons without the keyboard: a Space or Enter typed for the test never presses them.
+    for (QWidget* control : {static_cast<QWidget*>(cmbBoard), static_cast<QWidget*>(cmdReset),
+                             static_cast<QWidget*>(cmdSave), static_cast<QWidget*>(lblCount)})
+        control->setFocusPolicy(Qt::NoFocus);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblCount, 1);
+    buttons->addWidget(cmbBoard);
+    buttons->addWidget(cmdReset);
+    buttons->addWidget(cmdSave);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(picKeyboard, 1);
+    layout->addLayout(buttons);
+
+    mnuMap = new QMenu(this);
+    mnuMapReset = mnuMap->addAction(QStringLiteral("&Reset"));
+    mnuMapSave = mnuMap->addAction(QStringLiteral("Save &Report..."));
+
+    connect(cmbBoard, &QComboBox::activated, this, &frmKeyMap::cmbBoard_Click);
+    connect(cmdReset, &QPushButton::clicked, this, &frmKeyMap::cmdReset_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmKeyMap::cmdSave_Click);
+    connect(mnuMapReset, &QAction::triggered, this, &frmKeyMap::cmdReset_Click);
+    connect(mnuMapSave, &QAction::triggered, this, &frmKeyMap::cmdSave_Click);
+    tmrLayout.setInterval(kLayoutPollMs);
+    connect(&tmrLayout, &QTimer::timeout, this, &frmKeyMap::tmrLayout_Timer);
+    tmrStuck.setInterval(kStuckPollMs);
+    connect(&tmrStuck, &QTimer::timeout, this, &frmKeyMap::tmrStuck_Timer);
+
+    commonDialog_ = std::make_unique<CommonDialog>(*platform::services().dialogs);
+    cmbBoard->setCurrentIndex(static_cast<int>(keys_.board()));
+    showCounts();
+}
+
+frmKeyMap::~frmKeyMap() = default;
+
+void frmKeyMap::applyLayout(KeyMap& keys)
+{
+    platform::KeyLabels* labels = platform::services().keyLabels.get();
+    if (!labels)
+        return;
+    platform::KeyboardLayout layout = labels->currentLayout();
+    // A new layout brings its board; the user's own choice holds until then.
+    if (layout.name != keys.layoutName())
+        keys.setBoard(boardForLayout(layout.name));
+    keys.setLayout(std::move(layout.name), std::move(layout.captions));
+}
+
+void frmKeyMap::keysChanged()
+{
+    if (!isVisible())
+        return;
+    showCounts();
+    picKeyboard->update();
+}
+
+void frmKeyMap::showCounts()
+{
+    lblCount->setText(QString::fromStdString(keys_.countLine()));
+}
+
+void frmKeyMap::cmbBoard_Click()
+{
+    keys_.setBoard(kBoards[std::clamp(cmbBoard->currentIndex(), 0, static_cast<int>(std::size(kBoards)) - 1)]);
+    keysChanged();
+}
+
+void frmKeyMap::cmdReset_Click()
+{
+    keys_.reset();
+    keysChanged();
+}
+
+void frmKeyMap::tmrLayout_Timer()
+{
+    platform::KeyLabels* labels = platform::services().keyLabels.get();
+    if (!labels || !labels->layoutChanged())
+        return;
+    applyLayout(keys_);
+    cmbBoard->setCurrentIndex(static_cast<int>(keys_.board()));
+    keysChanged();
+}
+
+void frmKeyMap::tmrStuck_Timer()
+{
+    if (keys_.tick(clock_.elapsed()))
+        keysChanged();
+}
+
+void frmKeyMap::cmdSave_Click()
+{
+    const CommonDialog::TextArray filterNames{1, {"Text Files (*.txt)"}};
+    const CommonDialog::TextArray filterTypes{1, {"*.txt"}};
+    commonDialog_->setOSPPathMustExist(true);
+    commonDialog_->setOSPPromptIfExists(true);
+    commonDialog_->ShowSave(platform::windowHandle(this), "lumitap-keys.txt", "", filterNames, filterTypes, 1, ".txt",
+                            "Save Key Map Report");
+    const QString path = QString::fromStdString(commonDialog_->OSRPathFile());
+    if (!path.isEmpty() && path != QLatin1String("Error"))
+        saveReport(path);
+}
+
+void frmKeyMap::saveReport(const QString& path)
+{
+    QSaveFile file(path);
+    const QByteArray text = QByteArray::fromStdString(keys_.report());
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return;
+    QMessageBox::warning(this, QStringLiteral("Lumitap"),
+                         QStringLiteral("The report could not be saved to %1.\n\n%2").arg(path, file.errorString()));
+}
+
+void frmKeyMap::contextMenuEvent(QContextMenuEvent* event)
+{
+    mnuMap->popup(event->globalPos());
+}
+
+bool frmKeyMap::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Handled exactly as where the keys belong.
+        QCoreApplication::sendEvent(keyOwner_, event);
+        return true;
+    case QEvent::Show:
+        tmrLayout_Timer();
+        tmrLayout.start();
+        tmrStuck.start();
+        keysChanged();
+        return QWidget::event(event);
+    case QEvent::Hide:
+        tmrLayout.stop();
+        tmrStuck.stop();
+        return QWidget::event(event);
+    default:
+        return QWidget::event(event);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/keymap/scancodes.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// A key's physical id from the native scan code the toolkit gives with its key event.
+inline PhysicalKey physicalKey(uint32_t nativeScanCode)
+{
+#ifdef _WIN32
+    // The toolkit marks E0-prefixed keys with bit 8. Num Lock comes marked,
+    // although it has no prefix, and Pause comes as Num Lock's bare code.
+    constexpr uint32_t kExtendedBit = 0x100;
+    constexpr uint32_t kNumLock = 0x45;
+    if (nativeScanCode == (kExtendedBit | kNumLock))
+        return physicalKeyFromScanCode(kNumLock);
+    if (nativeScanCode == kNumLock)
+        return physicalKeyFromScanCode(kPauseScanCode);
+    const uint32_t scanCode = nativeScanCode & 0xFF;
+    return physicalKeyFromScanCode((nativeScanCode & kExtendedBit) ? kExtendedScanCode | scanCode : scanCode);
+#else
+    // X11 and Wayland key codes are the input event codes + 8.
+    constexpr uint32_t kOffset = 8;
+    return nativeScanCode > kOffset && nativeScanCode - kOffset <= 0xFFFF
+               ? static_cast<PhysicalKey>(nativeScanCode - kOffset)
+               : 0;
+#endif
+}
+
+} // namespace platform

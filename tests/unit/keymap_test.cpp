@@ -1,0 +1,237 @@
+#include "core/keymap/keymap.h"
+#include "core/keymap/scancodes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr PhysicalKey kA = 30;
+constexpr PhysicalKey kQ = 16;
+constexpr PhysicalKey kMute = 113;
+constexpr PhysicalKey kLess = 86;
+
+// A step of a key sequence: press or release a key at a desktop time.
+struct Step
+{
+    uint32_t at;
+    bool press;
+    PhysicalKey key = kA;
+    bool repeat = false;
+};
+
+void run(KeyMap& map, const std::vector<Step>& steps)
+{
+    for (const Step& step : steps)
+        map.keyEvent({step.key, step.press, step.repeat, step.at}, 1000);
+}
+
+struct StateCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    int64_t tickAt; // program time of a stuck check after the steps; 0 for none
+    KeyState state;
+    int presses;
+    int chatters;
+};
+
+class KeyMapStateTest : public testing::TestWithParam<StateCase>
+{
+};
+
+TEST_P(KeyMapStateTest, FollowsPressesReleasesRepeatsAndTime)
+{
+    const StateCase& c = GetParam();
+    KeyMap map;
+    run(map, c.steps);
+    if (c.tickAt != 0)
+        map.tick(c.tickAt);
+    EXPECT_EQ(map.state(kA), c.state);
+    EXPECT_EQ(map.presses(kA), c.presses);
+    EXPECT_EQ(map.chatters(kA), c.chatters);
+}
+
+// Desktop times start at 5000; the first event is taken to have come at program time 1000.
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeyMapStateTest,
+    testing::Values(
+        StateCase{"untouched", {}, 0, KeyState::NotTried, 0, 0},
+        StateCase{"held", {{5000, true}}, 0, KeyState::Held, 1, 0},
+        StateCase{"pressed_and_released", {{5000, true}, {5080, false}}, 0, KeyState::Tried, 1, 0},
+        StateCase{
+            "auto_repeat_is_no_press",
+            {{5000, true}, {5500, true, kA, true}, {5530, false, kA, true}, {5530, true, kA, true}, {5600, false}},
+            0,
+            KeyState::Tried,
+            1,
+            0},
+        StateCase{
+            "unflagged_repeat_of_a_held_key", {{5000, true}, {5500, true}, {5600, false}}, 0, KeyState::Tried, 1, 0},
+        StateCase{"bounce_is_chatter",
+                  {{5000, true}, {5060, false}, {5065, true}, {5120, false}},
+                  0,
+                  KeyState::Chatter,
+                  2,
+                  1},
+        StateCase{
+            "double_tap_is_not", {{5000, true}, {5060, false}, {5160, true}, {5220, false}}, 0, KeyState::Tried, 2, 0},
+        StateCase{"held_past_the_stuck_time", {{5000, true}}, 1000 + kStuckMs, KeyState::Stuck, 1, 0},
+        StateCase{"held_not_yet_stuck", {{5000, true}}, 1000 + kStuckMs - 1, KeyState::Held, 1, 0},
+        StateCase{"released_after_sticking",
+                  {{5000, true}, {5000 + kStuckMs + 10, false}},
+                  1000 + kStuckMs,
+                  KeyState::Tried,
+                  1,
+                  0},
+        StateCase{"release_without_press", {{5000, false}}, 0, KeyState::NotTried, 0, 0}),
+    [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyMapTest, StuckIsShownWhileHeldAndCounted)
+{
+    KeyMap map;
+    run(map, {{5000, true}});
+    EXPECT_FALSE(map.tick(1000 + kStuckMs - 1));
+    EXPECT_TRUE(map.tick(1000 + kStuckMs));
+    EXPECT_FALSE(map.tick(1000 + kStuckMs + 500)) << "told once";
+    EXPECT_EQ(map.countLine(), "1 of 104 keys tried, 0 chattered, 1 stuck");
+}
+
+TEST(KeyMapTest, CountsBoardKeysAndKeepsOtherKeysApart)
+{
+    KeyMap map;
+    run(map, {{1, true, kA},
+              {2, false, kA},
+              {3, true, kMute},
+              {4, false, kMute},
+              {5, true, kLess},
+              {6, false, kLess},
+              {10, true, kQ},
+              {20, false, kQ},
+              {25, true, kQ},
+              {40, false, kQ}});
+    EXPECT_EQ(map.countLine(), "2 of 104 keys tried, 1 chattered, 0 stuck");
+    EXPECT_EQ(map.otherKeys(), (std::vector<PhysicalKey>{kMute, kLess}));
+    map.setBoard(Board::Iso);
+    EXPECT_EQ(map.countLine(), "3 of 105 keys tried, 1 chattered, 0 stuck") << "the ISO board has the key left of Z";
+    EXPECT_EQ(map.otherKeys(), std::vector<PhysicalKey>{kMute});
+    map.reset();
+    EXPECT_EQ(map.countLine(), "0 of 105 keys tried, 0 chattered, 0 stuck");
+    EXPECT_TRUE(map.otherKeys().empty());
+}
+
+TEST(KeyMapTest, EveryKeyOfABoardPressedTriesThemAll)
+{
+    for (const Board board : kBoards) {
+        KeyMap map;
+        map.setBoard(board);
+        uint32_t time = 1;
+        for (const BoardKey& key : boardKeys(board))
+            run(map, {{time, true, key.key}, {time + 50, false, key.key}}), time += 100;
+        const std::string total = std::to_string(boardKeys(board).size());
+        EXPECT_EQ(map.countLine(), total + " of " + total + " keys tried, 0 chattered, 0 stuck");
+        EXPECT_TRUE(map.neverPressed().empty());
+    }
+}
+
+TEST(KeyMapTest, CaptionsComeFromTheLayoutForTypingKeysOnly)
+{
+    KeyMap map;
+    map.setLayout("French", {{kQ, "A"}, {kA, "Q"}, {1, "Escape?"}});
+    EXPECT_EQ(map.caption(kQ), "A");
+    EXPECT_EQ(map.caption(kA), "Q");
+    EXPECT_EQ(map.caption(1), "Esc") << "a named key keeps its name";
+    EXPECT_EQ(map.keyName(42), "Left Shift");
+    EXPECT_EQ(map.keyName(54), "Right Shift");
+    EXPECT_EQ(map.keyName(71), "Keypad 7");
+    EXPECT_EQ(map.keyName(190), "F20");
+    EXPECT_EQ(map.keyName(600), "Key 600");
+}
+
+TEST(KeyMapTest, ReportsAShortTest)
+{
+    KeyMap map(30);
+    map.setLayout("English (US)", {});
+    run(map, {{1000, true, kA},
+              {1120, false, kA},
+              {1125, true, kA},
+              {1180, false, kA},
+              {2000, true, kQ},
+              {2400, false, kQ},
+              {3000, true, kMute},
+              {3010, false, kMute}});
+    map.setBoard(Board::Ansi);
+    const std::string report = map.report();
+    const std::vector<std::string> expected = {
+        "Lumitap key map\nBoard: ANSI (104 keys)\nLayout: English (US)\n2 of 104 keys tried, 1 chattered, 0 stuck.\n",
+        "Keys tried (2): Q, A.\n",
+        "Keys not tried (102): Esc, F1, F2, ",
+        "Keys that chattered (pressed again under 30 ms after their release):\n  A: 1 time in 2 presses\n",
+        "Keys stuck now (held 5 s or longer): none.\n",
+        "Longest holds:\n  Q: 400 ms\n  A: 120 ms\n  Mute: 10 ms\n",
+        "Other keys pressed: Mute.\n"};
+    for (const std::string& part : expected)
+        EXPECT_NE(report.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << report;
+    EXPECT_EQ(map.neverPressedSummary().rfind("Keys of the ANSI (104 keys) board never pressed (102): Esc, F1, ", 0),
+              0u);
+}
+
+TEST(BoardLayoutTest, EveryKeyHasOnePlaceAndOneIdAndNoneOverlap)
+{
+    const std::pair<Board, size_t> sizes[] = {{Board::Ansi, 104}, {Board::Iso, 105}, {Board::Jis, 109}};
+    for (const auto& [board, size] : sizes) {
+        const std::vector<BoardKey>& keys = boardKeys(board);
+        EXPECT_EQ(keys.size(), size) << boardName(board);
+        std::set<PhysicalKey> ids;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const BoardKey& a = keys[i];
+            EXPECT_TRUE(ids.insert(a.key).second) << boardName(board) << ": key " << a.key << " twice";
+            EXPECT_GT(a.key, 0);
+            EXPECT_GE(a.x, 0);
+            EXPECT_GE(a.y, 0);
+            EXPECT_LE(a.x + a.width, kBoardWidth);
+            EXPECT_LE(a.y + a.height, kBoardHeight);
+            EXPECT_NE(usCaption(a.key).rfind("Key ", 0), 0u) << "key " << a.key << " has no caption";
+            for (size_t j = i + 1; j < keys.size(); ++j) {
+                const BoardKey& b = keys[j];
+                const bool apart =
+                    a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << boardName(board) << ": keys " << a.key << " and " << b.key << " overlap";
+            }
+        }
+    }
+}
+
+TEST(BoardLayoutTest, TheLayoutPicksItsBoard)
+{
+    const std::pair<const char*, Board> cases[] = {{"English (US)", Board::Ansi},
+                                                   {"English (US, intl., with dead keys)", Board::Ansi},
+                                                   {"French", Board::Iso},
+                                                   {"German", Board::Iso},
+                                                   {"English (UK)", Board::Iso},
+                                                   {"Japanese", Board::Jis},
+                                                   {"", Board::Ansi}};
+    for (const auto& [name, board] : cases)
+        EXPECT_EQ(boardForLayout(name), board) << name;
+}
+
+TEST(ScanCodeTest, EveryDrawnKeyGoesThereAndBack)
+{
+    for (const Board board : kBoards) {
+        for (const BoardKey& key : boardKeys(board)) {
+            const uint32_t scan = scanCodeFromPhysicalKey(key.key);
+            EXPECT_NE(scan, 0u) << "key " << key.key;
+            EXPECT_EQ(physicalKeyFromScanCode(scan), key.key) << "scan code " << scan;
+        }
+    }
+    const std::pair<uint32_t, PhysicalKey> known[] = {
+        {0x1E, kA}, {0xE01C, 96}, {0xE05B, 125}, {0x45, 69}, {kPauseScanCode, 119}, {0x7D, 124}, {0xE020, kMute}};
+    for (const auto& [scan, key] : known)
+        EXPECT_EQ(physicalKeyFromScanCode(scan), key) << scan;
+    EXPECT_EQ(physicalKeyFromScanCode(0xE0FF), 0);
+}
+
+} // namespace

@@ -63,7 +63,7 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
 
     mnuMap = new QMenu(this);
     mnuMapReset = mnuMap->addAction(QStringLiteral("&Reset"));
-    mnuMapSave = mnuMap->addAction(QStringLiteral("Save &Report..."));
+    mnuMapSave = mnuMap->addAction(QStringLiteral("&Save Report..."));
 
     connect(cmbBoard, &QComboBox::activated, this, &frmKeyMap::cmbBoard_Click);
     connect(cmdReset, &QPushButton::clicked, this, &frmKeyMap::cmdReset_Click);

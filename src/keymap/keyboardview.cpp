@@ -12,7 +12,10 @@ namespace {
 constexpr double kOtherRowGap = 0.5;
 constexpr double kOtherRowHeight = 1.0;
 constexpr double kOtherKeyWidth = 2.0;
-constexpr double kTotalHeight = kBoardHeight + kOtherRowGap + kOtherRowHeight;
+// The legend of the states, below the other keys row.
+constexpr double kLegendHeight = 0.7;
+constexpr double kLegendItemWidth = 3.5;
+constexpr double kTotalHeight = kBoardHeight + kOtherRowGap + kOtherRowHeight + kLegendHeight;
 // Space between two caps, in key units.
 constexpr double kCapGap = 0.08;
 // A key's width in pixels at 96 DPI when the window has room.
@@ -21,7 +24,7 @@ constexpr int kSmallestUnit = 22;
 
 // Colour-blind safe fills; each state also has its own mark and pattern.
 const QColor kNotTried(0xee, 0xee, 0xee);
-const QColor kTried(0x00, 0x72, 0xb2);   // blue, with a check mark
+const QColor kTried(0x00, 0x55, 0x8c);   // dark blue, with a check mark
 const QColor kHeld(0xf0, 0xe4, 0x42);    // yellow, with a thick frame
 const QColor kStuck(0xd5, 0x5e, 0x00);   // vermilion, cross-hatched, "!"
 const QColor kChatter(0xcc, 0x79, 0xa7); // purple, striped, "≈"
@@ -145,11 +148,22 @@ void KeyboardView::paintEvent(QPaintEvent*)
         if (const QRectF rect = keyRect(key); !rect.isEmpty())
             drawKey(painter, key, rect);
     }
+    drawLegend(painter, QPointF(at.x(), otherRow.bottom()));
 }
 
 void KeyboardView::drawKey(QPainter& painter, PhysicalKey key, const QRectF& rect) const
 {
-    const KeyState state = keys_.state(key);
+    QString counts;
+    if (const int presses = keys_.presses(key); presses > 0) {
+        const int chatters = keys_.chatters(key);
+        counts = chatters > 0 ? QStringLiteral("%1 ≈%2").arg(presses).arg(chatters) : QString::number(presses);
+    }
+    drawCap(painter, rect, keys_.state(key), QString::fromStdString(keys_.caption(key)), counts);
+}
+
+void KeyboardView::drawCap(QPainter& painter, const QRectF& rect, KeyState state, const QString& caption,
+                           const QString& counts) const
+{
     const double u = unit();
     const QRectF cap = rect.adjusted(kCapGap * u / 2, kCapGap * u / 2, -kCapGap * u / 2, -kCapGap * u / 2);
     const double radius = 0.1 * u;
@@ -171,16 +185,30 @@ void KeyboardView::drawKey(QPainter& painter, PhysicalKey key, const QRectF& rec
     painter.setFont(font);
     painter.setPen(text);
     const QRectF inner = cap.adjusted(0.08 * u, 0.06 * u, -0.08 * u, -0.06 * u);
-    const QString caption = QString::fromStdString(keys_.caption(key));
     painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, caption);
     painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, markOf(state));
-    if (const int presses = keys_.presses(key); presses > 0) {
-        const int chatters = keys_.chatters(key);
-        const QString counts =
-            chatters > 0 ? QStringLiteral("%1 ≈%2").arg(presses).arg(chatters) : QString::number(presses);
+    if (!counts.isEmpty()) {
         font.setPixelSize(std::max(6, qRound(0.2 * u)));
         painter.setFont(font);
         painter.drawText(inner, Qt::AlignBottom | Qt::AlignRight, counts);
+    }
+}
+
+void KeyboardView::drawLegend(QPainter& painter, QPointF at) const
+{
+    const double u = unit();
+    const std::pair<KeyState, QString> items[] = {
+        {KeyState::NotTried, tr("not tried")}, {KeyState::Tried, tr("tried")},    {KeyState::Held, tr("held now")},
+        {KeyState::Stuck, tr("stuck")},        {KeyState::Chatter, tr("chatter")}};
+    QFont font = painter.font();
+    font.setPixelSize(std::max(6, qRound(0.28 * u)));
+    for (const auto& [state, name] : items) {
+        drawCap(painter, QRectF(at, QSizeF(1.2 * u, kLegendHeight * u)), state, {}, {});
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRectF(at.x() + 1.35 * u, at.y(), (kLegendItemWidth - 1.4) * u, kLegendHeight * u),
+                         Qt::AlignLeft | Qt::AlignVCenter, name);
+        at.rx() += kLegendItemWidth * u;
     }
 }
 

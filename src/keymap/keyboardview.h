@@ -29,6 +29,9 @@ private:
     double unit() const;
     QPointF origin() const;
     void drawKey(QPainter& painter, PhysicalKey key, const QRectF& rect) const;
+    void drawCap(QPainter& painter, const QRectF& rect, KeyState state, const QString& caption,
+                 const QString& counts) const;
+    void drawLegend(QPainter& painter, QPointF at) const;
     PhysicalKey keyAt(QPointF position) const;
 
     const KeyMap& keys_;

@@ -1,0 +1,211 @@
+#include "fakes/fakekeylabels.h"
+#include "fakes/fakesystemdialogs.h"
+#include "keymap/frmkeymap.h"
+#include "keymap/keyboardview.h"
+#include "platform/services.h"
+#include "widgets/isolatedmain.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr PhysicalKey kQ = 16;
+constexpr PhysicalKey kA = 30;
+constexpr PhysicalKey kS = 31;
+constexpr PhysicalKey kD = 32;
+constexpr PhysicalKey kF = 33;
+constexpr PhysicalKey kMute = 113;
+
+// Records the key events that reach it.
+class KeyOwner : public QWidget
+{
+public:
+    QList<std::pair<QEvent::Type, int>> keys;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            keys.append({event->type(), static_cast<QKeyEvent*>(event)->key()});
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+void tap(KeyMap& keys, PhysicalKey key, uint32_t at, uint32_t held = 50)
+{
+    keys.keyEvent({key, true, false, at}, 0);
+    keys.keyEvent({key, false, false, at + held}, 0);
+}
+
+} // namespace
+
+// The key map window over a map fed by the test, with fake layout and dialogs.
+class FrmKeyMapTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        platform::services().keyLabels = std::make_unique<FakeKeyLabels>();
+        labels_ = static_cast<FakeKeyLabels*>(platform::services().keyLabels.get());
+        platform::services().dialogs = std::make_unique<FakeSystemDialogs>();
+        dialogs_ = static_cast<FakeSystemDialogs*>(platform::services().dialogs.get());
+        clock_.start();
+    }
+
+    void eachStateIsDrawnInItsFillAndCounted()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        tap(keys, kA, 1000);
+        tap(keys, kD, 2000);
+        tap(keys, kD, 2055); // 5 ms after its release: chatter
+        tap(keys, kMute, 3000);
+        // The first event came at program time 0: desktop time 4000 is program time 3000.
+        keys.keyEvent({kF, true, false, 4000}, 0);
+        keys.keyEvent({kS, true, false, 8000}, 0);
+        keys.tick(3000 + kStuckMs);
+
+        frmKeyMap map(keys, clock_, &owner);
+        map.resize(900, 400);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QImage picture = map.picKeyboard->grab().toImage();
+        const std::pair<PhysicalKey, KeyState> expected[] = {{kA, KeyState::Tried},    {kS, KeyState::Held},
+                                                             {kD, KeyState::Chatter},  {kF, KeyState::Stuck},
+                                                             {kQ, KeyState::NotTried}, {kMute, KeyState::Tried}};
+        const double unit = map.picKeyboard->keyRect(kQ).width();
+        for (const auto& [key, state] : expected) {
+            const QRectF cell = map.picKeyboard->keyRect(key);
+            QVERIFY2(!cell.isEmpty(), qPrintable(QStringLiteral("key %1 is not drawn").arg(key)));
+            const QPoint sample = (cell.topLeft() + QPointF(0.15 * unit, 0.25 * unit)).toPoint() *
+                                  map.picKeyboard->devicePixelRatioF();
+            QCOMPARE(picture.pixelColor(sample), KeyboardView::fillOf(state));
+        }
+        QCOMPARE(map.lblCount->text(), QStringLiteral("4 of 104 keys tried, 1 chattered, 1 stuck"));
+    }
+
+    void fillsTellStatesApartWithoutHueAlone()
+    {
+        // Lightness alone tells not tried, tried, held and stuck apart; chatter adds its stripes.
+        const KeyState states[] = {KeyState::NotTried, KeyState::Tried, KeyState::Held, KeyState::Stuck};
+        for (size_t i = 0; i < std::size(states); ++i) {
+            for (size_t j = i + 1; j < std::size(states); ++j) {
+                const int a = KeyboardView::fillOf(states[i]).lightness();
+                const int b = KeyboardView::fillOf(states[j]).lightness();
+                QVERIFY2(std::abs(a - b) >= 20, qPrintable(QStringLiteral("states %1 and %2").arg(i).arg(j)));
+            }
+        }
+    }
+
+    void keysTypedInTheMapGoToTheOwnerAndTheControlsNeverTakeThem()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        frmKeyMap map(keys, clock_, &owner);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        for (QWidget* control : map.findChildren<QWidget*>()) {
+            if (!qobject_cast<QMenu*>(control))
+                QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+        }
+        QTest::keyClick(&map, Qt::Key_Space);
+        QTest::keyClick(&map, Qt::Key_Tab);
+        const QList<std::pair<QEvent::Type, int>> expected = {{QEvent::KeyPress, Qt::Key_Space},
+                                                              {QEvent::KeyRelease, Qt::Key_Space},
+                                                              {QEvent::KeyPress, Qt::Key_Tab},
+                                                              {QEvent::KeyRelease, Qt::Key_Tab}};
+        QCOMPARE(owner.keys, expected);
+    }
+
+    void resetFromTheButtonOrTheMenuClearsTheMap_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("the Reset button") << false;
+        QTest::newRow("the menu's Reset item") << true;
+    }
+
+    void resetFromTheButtonOrTheMenuClearsTheMap()
+    {
+        QFETCH(bool, fromMenu);
+        KeyMap keys;
+        KeyOwner owner;
+        tap(keys, kA, 1000);
+        frmKeyMap map(keys, clock_, &owner);
+        map.show();
+        QCOMPARE(map.lblCount->text(), QStringLiteral("1 of 104 keys tried, 0 chattered, 0 stuck"));
+        if (fromMenu)
+            map.mnuMapReset->trigger();
+        else
+            QTest::mouseClick(map.cmdReset, Qt::LeftButton);
+        QCOMPARE(keys.state(kA), KeyState::NotTried);
+        QCOMPARE(map.lblCount->text(), QStringLiteral("0 of 104 keys tried, 0 chattered, 0 stuck"));
+        QVERIFY(map.mnuMapReset->text().contains(QLatin1String("&Reset")));
+    }
+
+    void theLayoutGivesCaptionsAndBoardAndASwitchRelabels()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        labels_->layout = {"French", {{kQ, "A"}, {kA, "Q"}}};
+        frmKeyMap::applyLayout(keys);
+        QCOMPARE(keys.board(), Board::Iso);
+        QCOMPARE(keys.caption(kQ), std::string("A"));
+        frmKeyMap map(keys, clock_, &owner);
+        map.show();
+        QCOMPARE(map.cmbBoard->currentIndex(), 1);
+
+        map.tmrLayout_Timer();
+        QCOMPARE(labels_->reads, 1); // no change, no new read
+        labels_->switchTo({"Japanese", {{kQ, "Q"}, {kA, "A"}}});
+        map.tmrLayout_Timer();
+        QCOMPARE(keys.board(), Board::Jis);
+        QCOMPARE(keys.caption(kQ), std::string("Q"));
+        QCOMPARE(map.cmbBoard->currentIndex(), 2);
+        QCOMPARE(map.lblCount->text(), QStringLiteral("0 of 109 keys tried, 0 chattered, 0 stuck"));
+
+        map.cmbBoard->setCurrentIndex(0);
+        map.cmbBoard_Click();
+        QCOMPARE(keys.board(), Board::Ansi);
+    }
+
+    void saveReportWritesWhatTheMapShows()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        tap(keys, kA, 1000);
+        frmKeyMap map(keys, clock_, &owner);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("keys.txt"));
+        dialogs_->userPicks(path.toStdString());
+        map.cmdSave_Click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().toStdString(), keys.report());
+        QCOMPARE(dialogs_->saveRecords.size(), size_t(1));
+
+        dialogs_->userCancels();
+        QFile::remove(path);
+        map.mnuMapSave->trigger();
+        QVERIFY(!QFile::exists(path));
+    }
+
+private:
+    FakeKeyLabels* labels_ = nullptr;
+    FakeSystemDialogs* dialogs_ = nullptr;
+    QElapsedTimer clock_;
+};
+
+LUMITAP_ISOLATED_TEST_MAIN(FrmKeyMapTest)
+#include "frmkeymap_test.moc"

@@ -170,7 +170,7 @@ void KeyboardView::drawCap(QPainter& painter, const QRectF& rect, KeyState state
     const QColor text = darkFill(state) ? Qt::white : Qt::black;
 
     painter.setPen(QPen(state == KeyState::Held ? Qt::black : QColor(0x60, 0x60, 0x60),
-                        state == KeyState::Held ? std::max(2.0, 0.08 * u) : 1.0));
+                        state == KeyState::Held ? std::max(2.0, 0.05 * u) : 1.0));
     painter.setBrush(fillOf(state));
     painter.drawRoundedRect(cap, radius, radius);
     if (const Qt::BrushStyle pattern = patternOf(state); pattern != Qt::NoBrush) {
@@ -184,7 +184,8 @@ void KeyboardView::drawCap(QPainter& painter, const QRectF& rect, KeyState state
     font.setPixelSize(std::max(6, qRound(0.26 * u)));
     painter.setFont(font);
     painter.setPen(text);
-    const QRectF inner = cap.adjusted(0.08 * u, 0.06 * u, -0.08 * u, -0.06 * u);
+    // A strip along the left edge shows the fill alone.
+    const QRectF inner = cap.adjusted(0.12 * u, 0.06 * u, -0.08 * u, -0.06 * u);
     painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, caption);
     painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, markOf(state));
     if (!counts.isEmpty()) {

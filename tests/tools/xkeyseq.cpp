@@ -4,8 +4,9 @@
 // "<keysym>+" presses a key, "<keysym>-" releases it, "<keysym>~" releases it
 // and presses it again in one request batch, so that the server gives both the
 // same time stamp (a bounce in the same millisecond), a number waits that many
-// ms. Each event has reached the X server before the wait starts, so the gaps
-// are the gaps in the server's event times. Prints "sent <n>".
+// ms; "@<keycode>" names a key by its code instead. Each event has reached the
+// X server before the wait starts, so the gaps are the gaps in the server's
+// event times. Prints "sent <n>".
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -29,8 +30,14 @@ int main(int argc, char** argv)
         const std::string step = argv[i];
         const char last = step.empty() ? '\0' : step.back();
         if (last == '+' || last == '-' || last == '~') {
-            const KeySym keysym = XStringToKeysym(step.substr(0, step.size() - 1).c_str());
-            const KeyCode code = keysym != NoSymbol ? XKeysymToKeycode(display, keysym) : 0;
+            const std::string name = step.substr(0, step.size() - 1);
+            KeyCode code = 0;
+            if (name.size() > 1 && name[0] == '@') {
+                code = static_cast<KeyCode>(std::strtol(name.c_str() + 1, nullptr, 10));
+            } else {
+                const KeySym keysym = XStringToKeysym(name.c_str());
+                code = keysym != NoSymbol ? XKeysymToKeycode(display, keysym) : 0;
+            }
             if (code == 0) {
                 std::fprintf(stderr, "xkeyseq: no key for '%s'\n", step.c_str());
                 return 2;

@@ -89,7 +89,7 @@ private slots:
         for (const auto& [key, state] : expected) {
             const QRectF cell = map.picKeyboard->keyRect(key);
             QVERIFY2(!cell.isEmpty(), qPrintable(QStringLiteral("key %1 is not drawn").arg(key)));
-            const QPoint sample = (cell.topLeft() + QPointF(0.15 * unit, 0.25 * unit)).toPoint() *
+            const QPoint sample = (cell.topLeft() + QPointF(0.09 * unit, 0.5 * unit)).toPoint() *
                                   map.picKeyboard->devicePixelRatioF();
             QCOMPARE(picture.pixelColor(sample), KeyboardView::fillOf(state));
         }

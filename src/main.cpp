@@ -92,11 +92,9 @@ int main(int argc, char* argv[])
     window.Load();
     window.setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
-    window.show();
-    if (options.map) {
+    // The map first: desktops give the keys to the window shown last, and they belong to the main window.
+    if (options.map)
         window.mnuContextKeyMap_Click();
-        // The keys and the lock stay with the main window.
-        window.activateWindow();
-    }
+    window.show();
     return QApplication::exec();
 }

@@ -52,13 +52,16 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
                              static_cast<QWidget*>(cmdSave), static_cast<QWidget*>(lblCount)})
         control->setFocusPolicy(Qt::NoFocus);
 
+    // The count on a line of its own: the window may be as narrow as the board allows.
+    lblCount->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(lblCount, 1);
+    buttons->addStretch(1);
     buttons->addWidget(cmbBoard);
     buttons->addWidget(cmdReset);
     buttons->addWidget(cmdSave);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picKeyboard, 1);
+    layout->addWidget(lblCount);
     layout->addLayout(buttons);
 
     mnuMap = new QMenu(this);

@@ -198,9 +198,11 @@ void KeyboardView::drawCap(QPainter& painter, const QRectF& rect, KeyState state
 void KeyboardView::drawLegend(QPainter& painter, QPointF at) const
 {
     const double u = unit();
-    const std::pair<KeyState, QString> items[] = {
-        {KeyState::NotTried, tr("not tried")}, {KeyState::Tried, tr("tried")},    {KeyState::Held, tr("held now")},
-        {KeyState::Stuck, tr("stuck")},        {KeyState::Chatter, tr("chatter")}};
+    const std::pair<KeyState, QString> items[] = {{KeyState::NotTried, tr("not tried")},
+                                                  {KeyState::Tried, tr("tried")},
+                                                  {KeyState::Held, tr("held now")},
+                                                  {KeyState::Stuck, tr("stuck")},
+                                                  {KeyState::Chatter, tr("chatter")}};
     QFont font = painter.font();
     font.setPixelSize(std::max(6, qRound(0.28 * u)));
     for (const auto& [state, name] : items) {

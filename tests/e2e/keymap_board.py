@@ -35,7 +35,8 @@ class BoardOnScreen:
         left, right, top = None, None, None
         for y, row in enumerate(picture):
             xs = [x for x, rgb in enumerate(row) if rgb == NOT_TRIED]
-            if not xs:
+            # A row of keys, not a stray pixel of the same grey (a pointer's edge).
+            if len(xs) < len(row) // 20:
                 continue
             top = y if top is None else top
             left = xs[0] if left is None else min(left, xs[0])
@@ -50,7 +51,7 @@ class BoardOnScreen:
     def sample_point(self, code):
         """A point of the key's cap that shows its fill alone (clear of caption, mark and pattern)."""
         x, y, _, _ = self.keys[code]
-        return round(self.x0 + (x + 0.09) * self.unit), round(self.y0 + (y + 0.5) * self.unit)
+        return round(self.x0 + (x + 0.11) * self.unit), round(self.y0 + (y + 0.5) * self.unit)
 
     def cell(self, code):
         """The key's cell in pixels: (left, top, right, bottom)."""

@@ -89,8 +89,8 @@ private slots:
         for (const auto& [key, state] : expected) {
             const QRectF cell = map.picKeyboard->keyRect(key);
             QVERIFY2(!cell.isEmpty(), qPrintable(QStringLiteral("key %1 is not drawn").arg(key)));
-            const QPoint sample = (cell.topLeft() + QPointF(0.09 * unit, 0.5 * unit)).toPoint() *
-                                  map.picKeyboard->devicePixelRatioF();
+            const QPoint sample =
+                (cell.topLeft() + QPointF(0.11 * unit, 0.5 * unit)).toPoint() * map.picKeyboard->devicePixelRatioF();
             QCOMPARE(picture.pixelColor(sample), KeyboardView::fillOf(state));
         }
         QCOMPARE(map.lblCount->text(), QStringLiteral("4 of 104 keys tried, 1 chattered, 1 stuck"));

@@ -63,6 +63,7 @@ struct Options
     int settle = 1000;              // ms after the first pixel before peak memory is read
     int idle = 0;                   // ms over which the CPU time of the idle program is measured
     std::string source;             // recording source for sound
+    std::string title;              // the window to measure, where the program shows more than one
     std::vector<char*> command;
 };
 
@@ -155,15 +156,15 @@ public:
     }
     ~Screen() { XCloseDisplay(dpy_); }
 
-    // The first window of that process to be mapped at the top level.
-    std::optional<Window> waitForWindow(pid_t pid)
+    // The first window of that process to be mapped at the top level (with that title, if one is given).
+    std::optional<Window> waitForWindow(pid_t pid, const std::string& title)
     {
         const auto deadline = Clock::now() + kWindowDeadline;
         while (Clock::now() < deadline) {
             while (XPending(dpy_)) {
                 XEvent e;
                 XNextEvent(dpy_, &e);
-                if (e.type == MapNotify && windowPid(e.xmap.window) == pid) {
+                if (e.type == MapNotify && windowPid(e.xmap.window) == pid && hasTitle(e.xmap.window, title)) {
                     window_ = e.xmap.window;
                     XWindowAttributes a;
                     XGetWindowAttributes(dpy_, window_, &a);
@@ -210,6 +211,17 @@ public:
     int height() const { return height_; }
 
 private:
+    bool hasTitle(Window w, const std::string& title)
+    {
+        if (title.empty())
+            return true;
+        char* name = nullptr;
+        const bool same = XFetchName(dpy_, w, &name) && name && title == name;
+        if (name)
+            XFree(name);
+        return same;
+    }
+
     long windowPid(Window w)
     {
         Atom type = None;
@@ -326,9 +338,9 @@ int randomIn(std::mt19937& rng, int low, int high)
 }
 
 // Waits until the program's window shows the normal colour; when it first did.
-std::optional<Clock::time_point> showUp(Screen& screen, const Target& target)
+std::optional<Clock::time_point> showUp(Screen& screen, const Target& target, const std::string& title)
 {
-    if (!screen.waitForWindow(target.pid())) {
+    if (!screen.waitForWindow(target.pid(), title)) {
         std::printf("miss window\n");
         return std::nullopt;
     }
@@ -343,7 +355,7 @@ std::optional<Clock::time_point> showUp(Screen& screen, const Target& target)
 // Waits for the program's window in the normal colour, gives it the keyboard and lets it settle.
 bool startFocused(Screen& screen, const Target& target, const Options& o)
 {
-    if (!showUp(screen, target))
+    if (!showUp(screen, target, o.title))
         return false;
     screen.focus();
     sleepMs(o.firstWait);
@@ -383,7 +395,7 @@ int measureStartup(const Options& o)
 {
     Screen screen;
     Target target(o.command);
-    const auto shown = showUp(screen, target);
+    const auto shown = showUp(screen, target, o.title);
     if (!shown)
         return 1;
     std::printf("startup %.3f\n", Ms(*shown - target.started()).count());
@@ -431,7 +443,8 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: probe colour|startup|sound [--presses N] [--hold MIN MAX] [--gap MIN MAX]\n"
-                 "             [--first-wait MS] [--settle MS] [--idle MS] [--source NAME] -- PROGRAM ARGS...\n");
+                 "             [--first-wait MS] [--settle MS] [--idle MS] [--source NAME] [--title TEXT]\n"
+                 "             -- PROGRAM ARGS...\n");
     std::exit(2);
 }
 
@@ -464,6 +477,8 @@ Options parse(int argc, char** argv)
             o.idle = std::atoi(next());
         else if (a == "--source")
             o.source = next();
+        else if (a == "--title")
+            o.title = next();
         else
             usage();
     }

@@ -147,19 +147,22 @@ class Bench:
             for j in range(len(runners)):
                 runners[(i + j) % len(runners)]()
 
-    def colour(self, settings, presses, hold, gap):
+    def colour(self, settings, presses, hold, gap, lumitap_options=()):
+        """lumitap_options: Lumitap's command-line options, whose main window is measured."""
         blocks = 4
         per_block = max(1, -(-self.count(presses) // blocks))
         samples = {who: {"press": [], "release": []} for who in ("xlib", "floor", "lumitap")}
 
-        def run(who, command, cfg):
-            for words in self.probe("colour", command, cfg, ["--presses", per_block, "--hold", *hold, "--gap", *gap]):
+        def run(who, command, cfg, title=()):
+            options = ["--presses", per_block, "--hold", *hold, "--gap", *gap, *title]
+            for words in self.probe("colour", command, cfg, options):
                 if words[0] in ("press", "release"):
                     samples[who][words[0]].append(float(words[1]))
 
         self.alternate(blocks, [lambda: run("floor", self.qt_floor(), None),
                                 lambda: run("xlib", self.xlib_floor(), None),
-                                lambda: run("lumitap", self.lumitap(), settings)])
+                                lambda: run("lumitap", self.lumitap() + list(lumitap_options), settings,
+                                            ["--title", "Lumitap 1.3"])])
         return samples
 
     def startup(self, starts, quick_starts):
@@ -290,6 +293,13 @@ def measure_colour(bench, table):
     colour_rows(table, s, "key press → highlight colour, audio off", "key release → normal colour, audio off")
 
 
+def measure_map_colour(bench, table):
+    # The key map open beside the main window, marking every key the probe presses.
+    print("key to colour, key map open...", file=sys.stderr)
+    s = bench.colour(COLOUR_ONLY, 60, hold=(30, 80), gap=(50, 150), lumitap_options=["--map"])
+    colour_rows(table, s, "key press → highlight colour, key map open", "key release → normal colour, key map open")
+
+
 def measure_tone_colour(bench, table):
     # The tone holds Lumitap's only thread for a second, so a release during it shows
     # when the tone ends, as intended: keys are released after the tone.
@@ -328,7 +338,7 @@ def measure_sound(bench, table):
                          floor["first"] + floor["later"], 10, worst=True)
 
 
-SECTIONS = {"colour": measure_colour, "tone": measure_tone_colour, "startup": measure_startup, "sound": measure_sound}
+SECTIONS = {"colour": measure_colour, "map": measure_map_colour, "tone": measure_tone_colour, "startup": measure_startup, "sound": measure_sound}
 
 
 def main():

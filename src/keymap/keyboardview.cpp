@@ -1,5 +1,6 @@
 #include "keymap/keyboardview.h"
 
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -176,7 +177,7 @@ void KeyboardView::drawCap(QPainter& painter, const QRectF& rect, KeyState state
     if (const Qt::BrushStyle pattern = patternOf(state); pattern != Qt::NoBrush) {
         // Only on the cap's right half, so its fill stays readable under the caption.
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(text, pattern));
+        painter.setBrush(QBrush(fillOf(state).darker(170), pattern));
         painter.drawRoundedRect(cap.adjusted(cap.width() / 2, 0, 0, 0), radius, radius);
     }
 
@@ -186,6 +187,12 @@ void KeyboardView::drawCap(QPainter& painter, const QRectF& rect, KeyState state
     painter.setPen(text);
     // A strip along the left edge shows the fill alone.
     const QRectF inner = cap.adjusted(0.12 * u, 0.06 * u, -0.08 * u, -0.06 * u);
+    // Long captions ("Print Screen") shrink until their longest word fits the cap.
+    for (const QString& word : caption.split(QLatin1Char(' '))) {
+        while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(word) > inner.width())
+            font.setPixelSize(font.pixelSize() - 1);
+    }
+    painter.setFont(font);
     painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, caption);
     painter.drawText(inner, Qt::AlignTop | Qt::AlignRight, markOf(state));
     if (!counts.isEmpty()) {

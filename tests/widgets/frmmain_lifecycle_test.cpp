@@ -4,11 +4,13 @@
 #include "core/programwide.h"
 #include "fakes/fakeservices.h"
 #include "isolatedmain.h"
+#include "keymap/frmkeymap.h"
 #include "main_window/frmmain.h"
 #include "platform/qt/resources.h"
 #include "settings/settingsstore.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -101,8 +103,8 @@ private slots:
         QStringList items;
         for (const QAction* a : w.mnuContext->actions())
             items << (a->isSeparator() ? "-" : a->text() + (a->isCheckable() ? " [check]" : ""));
-        QCOMPARE(items, (QStringList{"&PC Speaker Audio [check]", "&Sound Card Audio [check]", "-", "&Settings",
-                                     "&About Lumitap...", "&Exit"}));
+        QCOMPARE(items, (QStringList{"&PC Speaker Audio [check]", "&Sound Card Audio [check]", "-", "Key &Map",
+                                     "&Settings", "&About Lumitap...", "&Exit"}));
         QCOMPARE(audioState(w), QString("none"));
     }
 
@@ -267,6 +269,35 @@ private slots:
         QCOMPARE(backColor(w), QColor(255, 255, 0));
         QCOMPARE(w.tmrWait.interval(), 1500);
         QCOMPARE(lockCalls(*fakes_->lock), lockAfter);
+    }
+
+    void keyMapItemOpensTheMapWhichTheWindowsKeysMark()
+    {
+        frmMain& w = createWindow();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The A key: X and Wayland key code 38, input event code 30.
+        // At desktop time `at`: a deliberate second tap comes 400 ms after the first.
+        const auto send = [](QWidget* to, QEvent::Type type, ulong at) {
+            QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, 38, 'a', 0);
+            key.setTimestamp(at);
+            QApplication::sendEvent(to, &key);
+        };
+        send(&w, QEvent::KeyPress, 1000);
+        send(&w, QEvent::KeyRelease, 1080);
+        QCOMPARE(w.keyMap().state(30), KeyState::Tried);
+
+        w.mnuContextKeyMap->trigger();
+        QVERIFY(w.keyMapWindow && w.keyMapWindow->isVisible());
+        QCOMPARE(w.keyMapWindow->lblCount->text(), QString("1 of 104 keys tried, 0 chattered, 0 stuck"));
+        // A key typed while the map has the keyboard is the main window's.
+        send(w.keyMapWindow, QEvent::KeyPress, 1480);
+        QCOMPARE(w.keyState().KeyIsDown, int16_t{-1});
+        QCOMPARE(backColor(w), QColor(0, 255, 0));
+        send(w.keyMapWindow, QEvent::KeyRelease, 1560);
+        QCOMPARE(w.keyState().KeyIsDown, int16_t{0});
+        QCOMPARE(w.keyMap().presses(30), 2);
+        QTRY_COMPARE(w.keyMapWindow->lblCount->text(), QString("1 of 104 keys tried, 0 chattered, 0 stuck"));
     }
 
     void settingsCancelledChangeNothing()

@@ -21,8 +21,8 @@ class SettingsJunkTest(unittest.TestCase):
     def open_settings_dialog(self, app):
         app.click(3, 10, 10)
         app.wait_menu()
-        # PC Speaker, Sound Card, Settings: "S" names two items, so the arrows choose.
-        for _ in range(3):
+        # PC Speaker, Sound Card, Key Map, Settings: "S" names two items, so the arrows choose.
+        for _ in range(4):
             app.tap("Down")
         app.tap("Return")
 

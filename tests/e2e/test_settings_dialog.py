@@ -32,8 +32,8 @@ class SettingsDialogTest(unittest.TestCase):
         _, _, width, height = app.geometry()
         app.click(3, width // 2, height // 2)
         wait_until(lambda: set(app.visible_windows()) - windows, 5, "the context menu")
-        # PC Speaker Audio, Sound Card Audio, (separator), Settings.
-        for _ in range(3):
+        # PC Speaker Audio, Sound Card Audio, (separator), Key Map, Settings.
+        for _ in range(4):
             app.xdotool("key", "Down")
         app.xdotool("key", "Return")
         dialog = wait_until(lambda: self.dialogs(app), 10, "the settings dialog")[0]

@@ -191,6 +191,8 @@ void frmMain::mnuContextKeyMap_Click()
         readLayoutOnce();
         keyMapWindow = new frmKeyMap(keyMap_, keyClock_, this);
         keyMapWindow->resize(keyMapWindow->sizeHint());
+        if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
+            lock->attachKeyPasser(keyMapWindow);
     }
     keyMapWindow->show();
     keyMapWindow->raise();

@@ -2,7 +2,8 @@
 """The key map as a native Wayland client under sway: opened with --map, the main window keeps the
 keyboard; every key of the ANSI board sent by its code from a keyboard with a real layout marks its cell
 while the main window's colour follows each key; a bounce is chatter and a double tap is not; the
-keyboard's new layout relabels the keys and picks the ISO board; the summary at exit agrees."""
+keyboard's new layout relabels the keys and picks the ISO board; clicked, the map passes its keys to the
+main window and the shortcut lock holds for it; the summary at exit agrees."""
 
 import os
 import subprocess
@@ -15,7 +16,7 @@ from keymap_board import CHATTER, NOT_TRIED, TRIED, BoardOnScreen  # noqa: E402
 from sway import Sway, WaylandLumitap  # noqa: E402
 
 MAP_CAPTION = "Lumitap Key Map"
-A, S, Q, F1 = 30, 31, 16, 59
+A, S, Q, F1, SPACE = 30, 31, 16, 59, 57
 
 
 class Keyboard:
@@ -119,6 +120,18 @@ class WaylandKeyMapTest(unittest.TestCase):
         keyboard.send("layout fr")
         wait_until(lambda: cell_picture(Q) != q_before, 10, "the key at Q to be relabelled", interval=0.1)
         self.assertEqual(cell_picture(F1), f1_before, "F1 keeps its caption")
+
+        # Given the keyboard by a click, the map passes keys to the main window and the lock holds for it.
+        sway.click(1, place[0] + place[2] // 2, place[1] + 10)
+        wait_until(lambda: app.window(MAP_CAPTION)["focused"], 10, "the map to have the keyboard", interval=0.05)
+        keyboard.send(f"{SPACE}+")
+        app.wait_color(GREEN)
+        keyboard.send(f"{SPACE}-")
+        app.wait_color(RED)
+        # As the lock's own tests send it.
+        sway.keys("-M", "logo", "-k", "Return", "-m", "logo")
+        sway.settle()
+        self.assertFalse(sway.fired("super-return"), "Super+Return reached the desktop from the map")
 
         app.close()
         summary = app.output()

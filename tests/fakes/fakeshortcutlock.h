@@ -10,6 +10,7 @@ class FakeShortcutLock : public platform::ShortcutLock
 {
 public:
     void attach(QWidget* window) override { attached = window; }
+    void attachKeyPasser(QWidget* window) override { keyPasser = window; }
     void setScreenSaverRunning(bool on) override
     {
         calls.push_back(on);
@@ -18,6 +19,7 @@ public:
     }
 
     QWidget* attached = nullptr;
+    QWidget* keyPasser = nullptr;
     std::vector<bool> calls;
     std::function<void(bool on)> onCall; // lets a test put the call in a wider order
 };

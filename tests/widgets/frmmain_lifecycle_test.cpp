@@ -289,6 +289,7 @@ private slots:
 
         w.mnuContextKeyMap->trigger();
         QVERIFY(w.keyMapWindow && w.keyMapWindow->isVisible());
+        QCOMPARE(fakes_->lock->keyPasser, w.keyMapWindow);
         QCOMPARE(w.keyMapWindow->lblCount->text(), QString("1 of 104 keys tried, 0 chattered, 0 stuck"));
         // A key typed while the map has the keyboard is the main window's.
         send(w.keyMapWindow, QEvent::KeyPress, 1480);

@@ -15,6 +15,9 @@ public:
 
     // The window whose activity decides whether the grab is held.
     virtual void attach(QWidget* window) = 0;
+    // A window that passes every key it gets to the attached one (the key
+    // map): while it has the keyboard, the lock holds for it too.
+    virtual void attachKeyPasser(QWidget* window) { (void)window; }
     virtual void setScreenSaverRunning(bool on) = 0;
 };
 

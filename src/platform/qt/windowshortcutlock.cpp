@@ -19,6 +19,12 @@ void WindowShortcutLock::attach(QWidget* window)
     update();
 }
 
+void WindowShortcutLock::attachKeyPasser(QWidget* window)
+{
+    passer_ = window;
+    update();
+}
+
 void WindowShortcutLock::setScreenSaverRunning(bool on)
 {
     on_ = on;
@@ -27,7 +33,7 @@ void WindowShortcutLock::setScreenSaverRunning(bool on)
 
 bool WindowShortcutLock::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_) {
+    if (watched == window_ || (passer_ && watched == passer_)) {
         switch (event->type()) {
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:

@@ -112,7 +112,9 @@ void WaylandShortcutLock::update()
             sayOnce(notice_, LockProblem::NoInhibitProtocol);
         return;
     }
-    QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+    // The inhibitor goes on the surface that has the keyboard.
+    QWidget* keys = keyWindow();
+    QWindow* handle = keys ? keys->windowHandle() : nullptr;
     QPlatformNativeInterface* native = qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
     // The toolkit makes a new surface each time the window is shown.
     InhibitorRules::Surface surface =

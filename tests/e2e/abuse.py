@@ -110,7 +110,7 @@ def open_settings_and_ok(app):
     """Opens the settings dialog from the menu and saves it as it loaded."""
     app.click(3, 10, 10)
     app.wait_menu()
-    for _ in range(3):  # PC Speaker, Sound Card, Settings
+    for _ in range(4):  # PC Speaker, Sound Card, Key Map, Settings
         app.tap("Down")
     app.tap("Return")
     dialog = wait_until(lambda: window_named(app, "Lumitap Settings"), 10, "the settings dialog")

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -190,7 +191,8 @@ void frmMain::mnuContextKeyMap_Click()
     if (!keyMapWindow) {
         readLayoutOnce();
         keyMapWindow = new frmKeyMap(keyMap_, keyClock_, this);
-        keyMapWindow->resize(keyMapWindow->sizeHint());
+        // As large as it likes, within the screen.
+        keyMapWindow->resize(keyMapWindow->sizeHint().boundedTo(screen()->availableGeometry().size() * 0.9));
         if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
             lock->attachKeyPasser(keyMapWindow);
     }

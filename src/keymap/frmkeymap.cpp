@@ -78,7 +78,6 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
     tmrStuck.setInterval(kStuckPollMs);
     connect(&tmrStuck, &QTimer::timeout, this, &frmKeyMap::tmrStuck_Timer);
 
-    commonDialog_ = std::make_unique<CommonDialog>(*platform::services().dialogs);
     cmbBoard->setCurrentIndex(static_cast<int>(keys_.board()));
     showCounts();
 }
@@ -140,6 +139,11 @@ void frmKeyMap::tmrStuck_Timer()
 
 void frmKeyMap::cmdSave_Click()
 {
+    platform::SystemDialogs* dialogs = platform::services().dialogs.get();
+    if (!dialogs)
+        return;
+    if (!commonDialog_)
+        commonDialog_ = std::make_unique<CommonDialog>(*dialogs);
     const CommonDialog::TextArray filterNames{1, {"Text Files (*.txt)"}};
     const CommonDialog::TextArray filterTypes{1, {"*.txt"}};
     commonDialog_->setOSPPathMustExist(true);

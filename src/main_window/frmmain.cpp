@@ -143,6 +143,15 @@ void frmMain::applyTimerInterval()
     tmrWait.setInterval(errorKeyInterval(readIntegerOrDefault(SettingKey::TabDuration)));
 }
 
+// Another window, a dialog or menu of our own, or the desktop took the
+// keyboard: a key shown now would stay lit, its release going there.
+void frmMain::LostFocus()
+{
+    keys_.LostFocus();
+    if (keyLogger_)
+        keyLogger_->keyboardLost();
+}
+
 void frmMain::Label1_MouseUp(Qt::MouseButton Button, QPoint position)
 {
     if (Button == Qt::RightButton)
@@ -262,6 +271,9 @@ bool frmMain::event(QEvent* event)
         mapKey(*key);
         return true;
     }
+    case QEvent::FocusOut:
+        LostFocus();
+        return QWidget::event(event);
     case QEvent::Show:
         // The native window exists but is not mapped yet: it appears in its colour
         // at once instead of empty until the first paint.

@@ -46,6 +46,7 @@ public:
     void KeyDown(int16_t KeyCode, int16_t Shift) { keys_.KeyDown(KeyCode, Shift); }
     void KeyUp(int16_t KeyCode, int16_t Shift) { keys_.KeyUp(KeyCode, Shift); }
     void tmrWait_Timer() { keys_.tmrWait_Timer(); }
+    void LostFocus();
     void Label1_MouseUp(Qt::MouseButton Button, QPoint position);
     void mnuContextPC_Click();
     void mnuContextCard_Click();

@@ -47,6 +47,12 @@ void KeyLogger::keyEvent(const QKeyEvent& event)
         output_.write(std::move(line));
 }
 
+void KeyLogger::keyboardLost()
+{
+    if (std::string lines = log_.keyboardLost(clock_.elapsed()); !lines.empty())
+        output_.write(std::move(lines));
+}
+
 void KeyLogger::finish(const std::string& more)
 {
     if (std::exchange(finished_, true))

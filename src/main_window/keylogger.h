@@ -15,6 +15,8 @@ public:
     KeyLogger(KeyLogFormat format, int chatterMs, int outputFd = 1, int summaryFd = 2);
 
     void keyEvent(const QKeyEvent& event);
+    // The window lost the keyboard: keys held then are said to be cut off.
+    void keyboardLost();
     // Writes what is still queued, as far as the reader takes it soon, then the summary
     // with more lines at its end.
     void finish(const std::string& more = {});

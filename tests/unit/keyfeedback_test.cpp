@@ -158,6 +158,42 @@ TEST(KeyFeedbackTest, EventsDuringTheReleaseHandlingAreDropped)
     EXPECT_EQ(keys.KeyUpBusy, 0);
 }
 
+// Losing the keyboard ends a key's display as a release would: normal colour,
+// flags clear, the error-key timer stopped, no Alt or F10 echo; a release
+// that still comes later finds nothing shown, and the next press is shown.
+TEST(KeyFeedbackTest, LosingTheKeyboardEndsTheDisplay)
+{
+    struct LostCase
+    {
+        const char* name;
+        int16_t key; // 0: nothing pressed before
+        std::vector<std::string> expected;
+    };
+    const LostCase cases[] = {
+        {"a letter", 65, {"color 65280", "timer off", "color 255"}},
+        {"Alt, not echoed", vk::Menu, {"color 65280", "timer off", "color 255"}},
+        {"F10, not echoed", vk::F10, {"color 65280", "timer off", "color 255"}},
+        {"Tab, its timer stopped", vk::Tab, {"color 65280", "timer on", "timer off", "color 255"}},
+        {"Pause before its tick", vk::Pause, {"color 65280", "timer on", "timer off", "color 255"}},
+        {"nothing shown", 0, {}},
+    };
+    for (const LostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow window;
+        window.pc = false;
+        KeyFeedback keys(window);
+        if (c.key)
+            keys.KeyDown(c.key, 0);
+        keys.LostFocus();
+        EXPECT_EQ(keys.KeyIsDown, 0);
+        EXPECT_EQ(keys.KeyUpBusy, 0);
+        keys.KeyUp(c.key, 0); // the real release, should it come after all
+        EXPECT_EQ(window.log, c.expected);
+        keys.KeyDown(66, 0);
+        EXPECT_EQ(window.log.back(), "color 65280");
+    }
+}
+
 TEST(ErrorKeyIntervalTest, HalfSecondsWithAFloor)
 {
     const std::pair<int32_t, int32_t> table[] = {

@@ -153,6 +153,29 @@ TEST(KeyLogTest, JsonLinesCarryEveryFieldWithStableNames)
               "\"modifiers\":0,\"held_ms\":null,\"gap_ms\":null,\"chatter\":false}\n");
 }
 
+TEST(KeyLogTest, LosingTheKeyboardSaysWhichKeysWereHeldAndTheirNextPressIsAPress)
+{
+    for (const KeyLogFormat format : {KeyLogFormat::Text, KeyLogFormat::Json}) {
+        KeyLog log(format, 30);
+        run(log, {{100, true}, {150, true, "b"}, {160, false, "b"}, {200, true, "a", true}}, 1000);
+        EXPECT_EQ(log.keyboardLost(1500),
+                  format == KeyLogFormat::Json
+                      ? "{\"time_ms\":1500,\"event\":\"lost\",\"repeat\":false,\"key\":\"a\","
+                        "\"keycode\":38,\"vk\":65,\"modifiers\":0,\"held_ms\":500,"
+                        "\"gap_ms\":null,\"chatter\":false}\n"
+                      : "    1500 ms  lost     a                 keycode  38  vk  65  the window "
+                        "lost the keyboard while this key was held (500 ms); its release "
+                        "goes elsewhere\n");
+        // Nothing is held any more; the lost hold is no hold of the summary.
+        EXPECT_EQ(log.keyboardLost(1600), "");
+        const std::string press = log.record(eventFor({2000, true}), 1600);
+        EXPECT_NE(press.find(format == KeyLogFormat::Json ? "\"event\":\"press\",\"repeat\":false" : "press "),
+                  std::string::npos)
+            << press;
+        EXPECT_NE(log.summary().find("Longest hold: 10 ms, b"), std::string::npos) << log.summary();
+    }
+}
+
 TEST(KeyLogTest, TheDesktopClockIsFollowedOverItsWrapAround)
 {
     KeyLog log(KeyLogFormat::Json, 30);

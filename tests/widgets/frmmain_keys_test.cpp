@@ -11,6 +11,7 @@
 #include "settings/settingsstore.h"
 
 #include <QFile>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -116,7 +118,8 @@ private:
     }
 
     // One step of a sequence: "press A", "release A", "repeat A" (an
-    // auto-repeat release and press pair) or "tick" (the timer elapses).
+    // auto-repeat release and press pair), "tick" (the timer elapses) or
+    // "lose" (another window, or a menu, takes the keyboard).
     void runStep(frmMain& w, const QString& step)
     {
         const QStringList words = step.split(' ');
@@ -124,6 +127,12 @@ private:
             QVERIFY2(w.tmrWait.isActive(), "a tick needs a running timer");
             w.tmrWait_Timer();
             QVERIFY(!w.tmrWait.isActive());
+            return;
+        }
+        if (words[0] == "lose") {
+            QFocusEvent out(QEvent::FocusOut,
+                            words.value(1) == "popup" ? Qt::PopupFocusReason : Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(&w, &out);
             return;
         }
         const KeyName& k = keyNamed(words.value(1));
@@ -191,6 +200,18 @@ private slots:
                                                             << "G R" << 1 << QStringList{"121 down", "121 up"};
         QTest::newRow("Alt held under another key is not echoed") << "press Alt, press A, release A, release Alt"
                                                                   << "G G R R" << 1 << none;
+        QTest::newRow("Losing the keyboard ends the display and the next press is shown")
+            << "press A, lose, press B, release B"
+            << "G R G R" << 2 << none;
+        QTest::newRow("A menu taking the keyboard ends the display") << "press A, lose popup, release A"
+                                                                     << "G R R" << 1 << none;
+        QTest::newRow("Alt whose release went elsewhere is not echoed") << "press Alt, lose, release Alt"
+                                                                        << "G R R" << 1 << none;
+        QTest::newRow("Losing the keyboard ends Tab at once and stops its timer")
+            << "press Tab, lose, press A, release A"
+            << "G R G R" << 2 << none;
+        QTest::newRow("Losing the keyboard with nothing shown changes nothing") << "press A, release A, lose"
+                                                                                << "G R R" << 1 << none;
     }
 
     void stateTable() { checkStateTable(nullptr); }
@@ -209,10 +230,18 @@ private slots:
         logger.finish();
 
         QStringList expected; // the kind of line each key step gives; a tick gives none
+        QStringList held;     // a lost keyboard gives a line for each key held then
         for (const QString& step : steps.split(", ")) {
             const QStringList words = step.split(' ');
-            if (words[0] != "tick")
+            if (words[0] == "lose") {
+                for (const QString& key : std::exchange(held, {}))
+                    expected << "lost " + key;
+            } else if (words[0] != "tick") {
                 expected << words[0] + ' ' + keyNamed(words[1]).name;
+                held.removeAll(words[1]);
+                if (words[0] != "release")
+                    held << words[1];
+            }
         }
         QStringList got;
         for (const QString& line : output.lines()) {
@@ -256,6 +285,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), focusBefore);
         QCOMPARE(w.keyState().KeyIsDown, int16_t{0});
         QCOMPARE(w.keyState().KeyUpBusy, int16_t{0});
+        QVERIFY2(!w.tmrWait.isActive(), "no tick is left to end a later key");
     }
 
     void soundSetting_data()

@@ -68,6 +68,18 @@ void KeyFeedback::tmrWait_Timer()
     KeyUp(PendingKeyCode, PendingShift);
 }
 
+void KeyFeedback::LostFocus()
+{
+    if (!KeyIsDown)
+        return;
+    // Ended for good: a tick would otherwise end whatever key is shown when the window is back.
+    window_.disableTimer();
+    // As a release would, but without the Alt or F10 echo: that belongs to a release the window got.
+    window_.setBackColor(integerSetting(SettingKey::NormalColor));
+    KeyUpBusy = kClear;
+    KeyIsDown = kClear;
+}
+
 int32_t KeyFeedback::integerSetting(SettingKey key)
 {
     return integerOrDefault(key, window_.settingText(key));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/settings/palette.h"
 #include "core/programwide.h"
+#include "core/settings/palette.h"
 #include "core/settings/settingkeys.h"
 
 #include <cstdint>
@@ -41,6 +41,9 @@ public:
     void KeyDown(int16_t KeyCode, int16_t Shift);
     void KeyUp(int16_t KeyCode, int16_t Shift);
     void tmrWait_Timer();
+    // The window no longer gets the keyboard: the release of a key shown now
+    // goes elsewhere, so its display ends here.
+    void LostFocus();
 
     int16_t KeyIsDown = 0;
     int16_t KeyUpBusy = 0;

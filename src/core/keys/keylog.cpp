@@ -78,6 +78,7 @@ KeyLog::KeyState& KeyLog::stateOf(const KeyLogEvent& event)
     KeyState& state = keys_[id];
     state.name = event.name;
     state.nativeCode = event.nativeCode;
+    state.virtualKey = event.virtualKey;
     return state;
 }
 
@@ -97,6 +98,31 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
     const KeyTiming::Press press = key.timing.press(time, event.autoRepeat, chatterMs_);
     ++(press.repeat ? repeats_ : presses_);
     return line(event, press.repeat, time, std::nullopt, press.gap, press.chatter);
+}
+
+std::string KeyLog::keyboardLost(int64_t receivedMs)
+{
+    const auto time = static_cast<long long>(clock_.latest(receivedMs));
+    std::string lines;
+    for (auto& [id, key] : keys_) {
+        if (!key.timing.down())
+            continue;
+        // How long it was held is unknown: it stays out of the summary's holds.
+        const auto held = time - static_cast<long long>(key.timing.pressedAt());
+        key.timing.lost();
+        if (format_ == KeyLogFormat::Json) {
+            lines += formatted("{\"time_ms\":%lld,\"event\":\"lost\",\"repeat\":false,\"key\":", time) +
+                     jsonString(key.name) +
+                     formatted(",\"keycode\":%u,\"vk\":%d,\"modifiers\":0,\"held_ms\":%lld,\"gap_ms\":null,"
+                               "\"chatter\":false}\n",
+                               key.nativeCode, key.virtualKey, held);
+        } else {
+            lines += formatted("%8lld ms  %-7s  %-16s  keycode %3u  vk %3d  the window lost the keyboard while this "
+                               "key was held (%lld ms); its release goes elsewhere\n",
+                               time, "lost", key.name.c_str(), key.nativeCode, key.virtualKey, held);
+        }
+    }
+    return lines;
 }
 
 void KeyLog::noteHold(int64_t ms, const std::string& key)

@@ -44,6 +44,10 @@ public:
     // receivedMs: ms since the program started, when the event was handled.
     std::string record(const KeyLogEvent& event, int64_t receivedMs);
 
+    // The window lost the keyboard: a line for each key held then, whose
+    // release goes elsewhere; the next press of such a key is a press again.
+    std::string keyboardLost(int64_t receivedMs);
+
     // What was seen, for the end of the run.
     std::string summary() const;
 
@@ -54,6 +58,7 @@ private:
     {
         std::string name;
         uint32_t nativeCode = 0;
+        int virtualKey = 0;
         KeyTiming timing;
     };
     struct Hold

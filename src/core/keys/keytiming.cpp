@@ -16,6 +16,11 @@ int64_t EventClock::timeOf(uint32_t timestamp, int64_t receivedMs)
     return time;
 }
 
+int64_t EventClock::latest(int64_t receivedMs) const
+{
+    return last_ ? std::max(receivedMs, last_->second) : receivedMs;
+}
+
 KeyTiming::Press KeyTiming::press(int64_t time, bool autoRepeat, int chatterMs)
 {
     // With detectable auto-repeat the desktop sends a held key's repeats as

@@ -19,6 +19,8 @@ public:
     // timestamp: the desktop's time of the event, 0 when it has none;
     // receivedMs: ms since the program started, when the event was handled.
     int64_t timeOf(uint32_t timestamp, int64_t receivedMs);
+    // The time of something without a time stamp of its own, never before the last event.
+    int64_t latest(int64_t receivedMs) const;
 
 private:
     std::optional<std::pair<uint32_t, int64_t>> last_;
@@ -39,6 +41,13 @@ public:
     Press press(int64_t time, bool autoRepeat, int chatterMs);
     // The hold in ms, when the key was down.
     std::optional<int64_t> release(int64_t time);
+    // The key's release went elsewhere (the window lost the keyboard): it is
+    // up, at a time unknown, so its next press is a press with no gap.
+    void lost()
+    {
+        down_ = false;
+        releasedAt_.reset();
+    }
 
     bool down() const { return down_; }
     int64_t pressedAt() const { return pressedAt_; }

@@ -23,8 +23,10 @@ test=(
   "${demo[@]}"
   libgtest-dev libgmock-dev
   x11-utils x11-apps x11-xkb-utils
-  # A real sound server and its tools, for the audio tests and the benchmarks.
+  # Real sound servers and their tools, for the audio tests and the benchmarks:
+  # PulseAudio, and PipeWire as desktops run it (its session manager needs a session bus).
   pulseaudio pulseaudio-utils sox libpulse-dev
+  pipewire wireplumber pipewire-pulse dbus
   desktop-file-utils appstream
   clang libclang-rt-14-dev
   procps psmisc

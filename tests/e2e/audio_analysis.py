@@ -98,6 +98,21 @@ def segments(samples, rate=CAPTURE_RATE, threshold=0.02, min_gap_ms=20.0, min_le
     return [s for s in found if s.length_ms >= min_length_ms]
 
 
+def silences_inside(samples, segment, min_ms=0.5):
+    """Lengths in ms of the runs of silent (zero) samples of at least min_ms inside a segment: a sound
+    server that ran dry for a moment puts them there, and they are heard as a crackle."""
+    shortest = max(1, int(min_ms * segment.rate / 1000))
+    found, run = [], 0
+    for v in samples[segment.start:segment.end]:
+        if v == 0:
+            run += 1
+            continue
+        if run >= shortest:
+            found.append(run * 1000.0 / segment.rate)
+        run = 0
+    return found
+
+
 def zero_crossings(samples, start=0, end=None):
     """Positions where the sign changes between start and end (zeros are skipped)."""
     end = len(samples) if end is None else end

@@ -1,11 +1,14 @@
-"""A PulseAudio server of a test's own: a 48 kHz mono null sink, a socket in the
-test's folder, and a recorder on the sink's monitor. The server can be killed,
-started again on the same socket, frozen and thawed, as a desktop's sound
-server may be. Everything it keeps goes into the given folder."""
+"""A sound server of a test's own, PulseAudio or PipeWire (with WirePlumber and
+pipewire-pulse, as desktops run it): a 48 kHz mono null sink, a PulseAudio
+socket in the test's folder, and a recorder on the sink's monitor. The server
+can be killed, started again on the same socket, frozen and thawed, as a
+desktop's sound server may be. Everything it keeps goes into the given folder."""
 
 import os
+import shutil
 import signal
 import subprocess
+import unittest
 
 import audio_analysis as aa
 from harness import _end, wait_until
@@ -13,7 +16,20 @@ from harness import _end, wait_until
 SINK = "lumitap_test"
 
 
+def require(*tools):
+    """Skips the calling test when a tool is missing; in CI a missing tool is a failure."""
+    missing = [t for t in tools if not shutil.which(t)]
+    if missing:
+        message = f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)"
+        if os.environ.get("CI"):
+            raise AssertionError(message)
+        raise unittest.SkipTest(message)
+
+
 class PulseServer:
+    NAME = "PulseAudio"
+    TOOLS = ("pulseaudio", "pactl", "parec")
+
     def __init__(self, folder):
         self.dir = folder
         self.socket = os.path.join(folder, "native")
@@ -33,8 +49,8 @@ class PulseServer:
 
     def client_env(self):
         """What a client of this server needs in its environment (SDL's PulseAudio back end included)."""
-        return {k: self.env[k] for k in ("HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_SERVER")} | {
-            "SDL_AUDIODRIVER": "pulseaudio"}
+        return {k: self.env[k] for k in ("HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PULSE_SERVER")
+                if k in self.env} | {"SDL_AUDIODRIVER": "pulseaudio"}
 
     def start(self):
         """Starts the server and waits until it answers."""
@@ -96,3 +112,50 @@ class PulseServer:
             if p:
                 _end(p)
         self._log.close()
+
+
+class PipeWireServer(PulseServer):
+    """PipeWire, WirePlumber and pipewire-pulse on a D-Bus session bus of their own. Killing, freezing and
+    starting again concern pipewire-pulse, the part a PulseAudio client talks to; the null sink is made
+    through it, so it goes and comes with it."""
+
+    NAME = "PipeWire"
+    TOOLS = ("pipewire", "wireplumber", "pipewire-pulse", "dbus-daemon", "pactl", "parec")
+
+    def __init__(self, folder):
+        super().__init__(folder)
+        self.socket = os.path.join(folder, "pulse", "native")
+        self.env["PULSE_SERVER"] = "unix:" + self.socket
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(folder, "bus")
+        self.env.pop("PULSE_RUNTIME_PATH")  # pipewire-pulse makes its socket under XDG_RUNTIME_DIR/pulse
+        self.graph = []  # the session bus, pipewire and wireplumber, which stay up
+
+    def start(self):
+        if not self.graph:
+            bus = os.path.join(self.dir, "bus")
+            self.graph.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus],
+                                               env=self.env, stdout=subprocess.DEVNULL, stderr=self._log))
+            wait_until(lambda: os.path.exists(bus), 20, "the session bus")
+            for program in ("pipewire", "wireplumber"):
+                self.graph.append(subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL,
+                                                   stderr=self._log))
+        self.proc = subprocess.Popen(["pipewire-pulse"], env=self.env, stdout=subprocess.DEVNULL, stderr=self._log)
+        wait_until(self.answers, 20, "the sound server")
+        # The session manager must be up for the sink's streams to be linked.
+        wait_until(lambda: all(p.poll() is None for p in self.graph) and self._pactl(
+            "load-module", "module-null-sink", f"sink_name={SINK}", "rate=48000", "channels=1"), 20,
+            "the null sink")
+        self._pactl("set-default-sink", SINK)
+
+    def _pactl(self, *args):
+        if any(p.poll() is not None for p in self.graph):
+            raise AssertionError(f"PipeWire ended: {[p.returncode for p in self.graph]}")
+        return subprocess.run(["pactl", *args], env=self.env, capture_output=True, timeout=20).returncode == 0
+
+    def close(self):
+        super().close()
+        for p in reversed(self.graph):
+            _end(p)
+
+
+SERVERS = (PulseServer, PipeWireServer)

@@ -1,5 +1,6 @@
 """Faults of the sound server and of the sound file, against the real program
-and a real PulseAudio server of the test's own. Whatever the sound does, a key
+and a real PulseAudio server of the test's own (and PipeWire's, for the server
+going away and coming back). Whatever the sound does, a key
 release is shown within the tone's length and 50 ms, and sound that went away
 comes back by itself."""
 
@@ -12,7 +13,7 @@ import time
 import unittest
 
 from harness import GREEN, RED, Lumitap, wait_until
-from pulse import PulseServer
+from pulse import PipeWireServer, PulseServer, require
 
 TONE_HZ = 1308  # the default settings' tone: 39 ms
 TONE_MS = 39
@@ -43,9 +44,12 @@ def peak_kib(pid):
 
 
 class SoundServerFaultTest(unittest.TestCase):
+    SERVER = PulseServer
+
     def setUp(self):
+        require(*self.SERVER.TOOLS)
         self.dir = tempfile.mkdtemp(prefix="lumitap-sound-faults-")
-        self.server = PulseServer(self.dir)
+        self.server = self.SERVER(self.dir)
         self.apps = []
 
     def tearDown(self):
@@ -54,8 +58,9 @@ class SoundServerFaultTest(unittest.TestCase):
         self.server.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def start_app(self, settings=None):
-        app = Lumitap(settings or {}, extra_env=self.server.client_env(), start=False)
+    def start_app(self, settings=None, driver="pulseaudio"):
+        """driver: SDL's audio driver, or "" to leave SDL to find one, as where the user chose none."""
+        app = Lumitap(settings or {}, extra_env=self.server.client_env() | {"SDL_AUDIODRIVER": driver}, start=False)
         self.apps.append(app)
         app.__enter__()
         app.start()
@@ -101,16 +106,22 @@ class SoundServerFaultTest(unittest.TestCase):
     def server_restarted(self):
         self.server.start()
         self.server.record()
-        app = self.start_app()
+        app = self.start_app(driver="")
         self.heard_again(app, 0)
+        before = app.output().splitlines()
         self.server.kill()
+        # Keys until the device has been looked for a few times (after 0.1, 0.3 and 0.7 s).
+        gone = time.monotonic()
         for key in "abc":
             self.answer(app, key)
+        wait_until(lambda: time.monotonic() - gone > 1 or self.answer(app) < 0, 5, "a second of keys", interval=0)
         self.server.start()
         self.server.record()
         self.heard_again(app, 0)
         self.said_once(app, "the audio device went away")
         self.said_once(app, "sound is back")
+        # Nothing else: no errors of the audio library's other drivers tried meanwhile.
+        self.assertEqual(len(app.output().splitlines()) - len(before), 2, app.output())
 
     def server_frozen(self):
         self.server.start()
@@ -128,6 +139,20 @@ class SoundServerFaultTest(unittest.TestCase):
         self.heard_again(app, resumed_at)
         self.said_once(app, "takes no more sound")
         self.said_once(app, "takes sound again")
+
+    def server_absent_at_start(self):
+        app = self.start_app(driver="")
+        wait_until(lambda: "no audio device" in app.output(), 10, "Lumitap to say it has no sound", interval=0.05)
+        before = app.output().splitlines()
+        # Keys for a second and more: the device is looked for again meanwhile, quietly.
+        started = time.monotonic()
+        wait_until(lambda: time.monotonic() - started > 1.2 or self.answer(app) < 0, 5, "a second of keys", interval=0)
+        self.server.start()
+        self.server.record()
+        self.heard_again(app, 0)
+        self.said_once(app, "sound is back")
+        self.assertEqual(app.output().splitlines()[len(before):], [
+            "Lumitap: audio device open again; sound is back."], app.output())
 
     def server_frozen_before_start(self):
         self.server.start()
@@ -172,6 +197,7 @@ class SoundServerFaultTest(unittest.TestCase):
     ROWS = [
         ("the sound server is killed and started again on the same socket", server_restarted),
         ("the sound server is frozen and thawed while Lumitap runs", server_frozen),
+        ("no sound server when Lumitap starts; it comes later", server_absent_at_start),
         ("the sound server is frozen before Lumitap starts", server_frozen_before_start),
         ("a fresh sound server whose sink has not started pacing yet", sink_not_pacing_yet),
         ("a 64 MiB wave file, the largest allowed, is the sound", largest_sound_file),
@@ -185,6 +211,14 @@ class SoundServerFaultTest(unittest.TestCase):
                 finally:
                     self.tearDown()
                     self.setUp()
+
+
+class PipeWireFaultTest(SoundServerFaultTest):
+    """pipewire-pulse, the part of PipeWire that Lumitap talks to, going away and coming back."""
+
+    SERVER = PipeWireServer
+    ROWS = [row for row in SoundServerFaultTest.ROWS if row[1] in (SoundServerFaultTest.server_restarted,
+                                                                   SoundServerFaultTest.server_absent_at_start)]
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-"""Tones through a real sound server, as on a desktop: a PulseAudio server of
-the test's own with a null sink, the program connecting over its socket, and
-the sink's monitor recorded with parec."""
+"""Tones through a real sound server, as on a desktop: a PulseAudio server, or
+PipeWire with pipewire-pulse, of the test's own with a null sink, the program
+connecting over its socket, and the sink's monitor recorded with parec. Each
+tone arrives whole: no silent gap inside it, which would be heard as a crackle."""
 
 import os
 import shutil
@@ -11,57 +12,30 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_analysis as aa  # noqa: E402
-from harness import _end, wait_until  # noqa: E402
+from harness import wait_until  # noqa: E402
+from pulse import PipeWireServer, PulseServer, require  # noqa: E402
 
 BUILD_DIR = os.environ.get("LUMITAP_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 PROBE = os.path.join(BUILD_DIR, "tests", "tools", "audioprobe")
-SINK = "lumitap_test"
+# A gap of silence this long inside a tone is heard as a crackle.
+CRACKLE_MS = 0.5
 
 
-@unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parec"), "needs pulseaudio and parec")
-class PulseAudioTest(unittest.TestCase):
+class SoundServerTest:
+    """The tests, for each kind of sound server (SERVER)."""
+
+    SERVER = None
+
     def setUp(self):
+        require(*self.SERVER.TOOLS)
         self.dir = tempfile.mkdtemp(prefix="lumitap-pulse-")
-        socket = os.path.join(self.dir, "native")
-        script = os.path.join(self.dir, "default.pa")
-        with open(script, "w") as f:
-            f.write(f"load-module module-null-sink sink_name={SINK} rate=48000 channels=1\n"
-                    f"set-default-sink {SINK}\n"
-                    f"load-module module-native-protocol-unix auth-anonymous=1 socket={socket}\n")
-        # Everything the server and its clients keep goes into the test's own folder.
-        self.env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir, XDG_CONFIG_HOME=self.dir,
-                        PULSE_RUNTIME_PATH=self.dir, PULSE_STATE_PATH=self.dir, PULSE_SERVER="unix:" + socket,
-                        SDL_AUDIODRIVER="pulseaudio")
-        self.env.pop("DISPLAY", None)
-        self.log = open(os.path.join(self.dir, "server.log"), "w")
-        self.server = subprocess.Popen(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-             "--system=no", "--disable-shm=yes", "--log-target=stderr", "-F", script],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=self.log)
-        self.recorder = None
-
-        def answers():
-            self.assertIsNone(self.server.poll(), "the sound server ended")
-            return subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode == 0
-        wait_until(answers, 20, "the sound server")
+        self.server = self.SERVER(self.dir)
+        self.server.start()
+        self.env = self.server.env | self.server.client_env()
 
     def tearDown(self):
-        for p in (self.recorder, self.server):
-            if p:
-                _end(p)
-        self.log.close()
+        self.server.close()
         shutil.rmtree(self.dir, ignore_errors=True)
-
-    def record(self, name):
-        if self.recorder:
-            _end(self.recorder)
-        path = os.path.join(self.dir, name)
-        self.recorder = subprocess.Popen(
-            ["parec", "-d", SINK + ".monitor", "--raw", "--format=s16le", f"--rate={aa.CAPTURE_RATE}",
-             f"--channels={aa.CAPTURE_CHANNELS}", "--latency-msec=250", path],
-            env=self.env, stderr=subprocess.DEVNULL)
-        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 4800, 20, "the monitor to record")
-        return path
 
     def probe(self, *commands):
         done = subprocess.run([PROBE, *map(str, commands)], env=self.env, capture_output=True, text=True,
@@ -70,9 +44,9 @@ class PulseAudioTest(unittest.TestCase):
         self.assertNotIn("no audio device", done.stderr)
         return [tuple(map(float, line.split()[:2])) for line in done.stdout.splitlines()]
 
-    def tone_problems(self, attempt):
+    def tone_problems(self):
         """Plays the presses once and lists what was wrong with what the sink heard."""
-        capture = self.record(f"monitor{attempt}.raw")
+        capture = self.server.record()
         # A press at the very start, before the device runs: its tone is heard whole if the new stream starts
         # taking samples soon enough, or not at all (a fresh stream may wait a second before its second buffer).
         # Four starts, as a new stream's first milliseconds are lost only now and then.
@@ -96,6 +70,8 @@ class PulseAudioTest(unittest.TestCase):
             hz = aa.steady_frequency(samples, aa.CAPTURE_RATE, seg.start, seg.end)
             if abs(crossings - 2 * 1308 * 0.039) > 2 or abs(hz - 1308) > 13 or abs(seg.length_ms - 39) > 1.5:
                 problems.append(f"tone {n} not whole: {crossings} half-cycles, {hz:.0f} Hz")
+            if gaps := aa.silences_inside(samples, seg, CRACKLE_MS):
+                problems.append(f"tone {n} has silent gaps inside: {', '.join(f'{g:.1f}' for g in gaps)} ms")
         # The two tones of the second run lie as far apart as the presses: neither was held back.
         _, (began1, back1), _, (began2, back2), _ = second_run
         apart = segs[-1].start_ms - segs[-2].start_ms
@@ -115,8 +91,8 @@ class PulseAudioTest(unittest.TestCase):
         # With buffers of a few ms an overloaded machine can let the server run dry for a moment, which
         # damages one tone now and then; a fault of the program shows in every attempt.
         failures = []
-        for attempt in range(3):
-            problems = self.tone_problems(attempt)
+        for _ in range(3):
+            problems = self.tone_problems()
             if not problems:
                 return
             failures += problems
@@ -125,6 +101,14 @@ class PulseAudioTest(unittest.TestCase):
             # Far more runnable work than cores: deadlines of a few ms are missed whatever the program does.
             self.skipTest(f"machine overloaded (load {load:.1f} on {cores} cores); last attempt:\n{failures[-1]}")
         self.fail("\n\n".join(failures))
+
+
+class PulseAudioTest(SoundServerTest, unittest.TestCase):
+    SERVER = PulseServer
+
+
+class PipeWireTest(SoundServerTest, unittest.TestCase):
+    SERVER = PipeWireServer
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #include "platform/audio/sdlaudiodevice.h"
 
-#include "core/sound/defaultsound.h"
 #include "core/regularfile.h"
+#include "core/sound/defaultsound.h"
 #include "core/sound/riffimage.h"
 #include "core/sound/soundtiming.h"
 #include "core/sound/squaretone.h"
@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <variant>
 
 namespace platform {
@@ -41,6 +43,24 @@ constexpr uint64_t kWarmupBuffers = 3;
 // Source frames handed to the converter at a time. SDL 2.26 drops output when
 // it resamples larger pieces (a put of 1024 frames at 8000 Hz loses a third).
 constexpr size_t kFeedFrames = 256;
+
+// ALSA's library writes several lines to standard error for every failed
+// attempt to open its default device, and SDL tries it whenever no sound
+// server answers. Once the first attempt has said so, the attempts that follow
+// (until a driver works) keep quiet; the library is loaded by SDL as needed,
+// and this is the same one.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa()
+{
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa)
+        return;
+    // Kept loaded: the handler stays in force for every later open.
+    if (auto* setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(&ignoreAlsaError);
+}
 
 SDL_AudioFormat sdlFormat(SampleFormat f)
 {
@@ -221,6 +241,8 @@ struct SdlAudioDevice::Engine
 
     // The audio thread's own.
     SDL_AudioDeviceID device = 0;
+    bool keepDriver = false; // the user left SDL's driver open, and none has worked yet
+    bool alsaQuiet = false;
     StallWatch stall;
     struct DecodedFile
     {
@@ -239,6 +261,8 @@ void SdlAudioDevice::Engine::run()
     if (library) {
         library->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         library->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumitap");
+        const char* chosen = library->SDL_GetHint(SDL_HINT_AUDIODRIVER);
+        keepDriver = !chosen || !*chosen; // as for SDL, empty is no choice
         if (!openDevice(*library, reason))
             std::fprintf(stderr, "Lumitap: no audio device (%s); running without sound.\n", reason.c_str());
     } else {
@@ -270,6 +294,8 @@ void SdlAudioDevice::Engine::run()
         }
         // A device that could not be opened, or went away, is looked for again: the sound comes back by itself.
         if (library && !device && AudioClock::now() >= nextTry) {
+            if (keepDriver && !std::exchange(alsaQuiet, true))
+                quietenAlsa();
             if (openDevice(*library, reason)) {
                 std::fprintf(stderr, "Lumitap: audio device open again; sound is back.\n");
             } else {
@@ -321,9 +347,15 @@ bool SdlAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& 
     lock.unlock();
     device = opened;
     stall.reset();
-    if (opened)
-        library.SDL_PauseAudioDevice(opened, 0);
-    return opened != 0;
+    if (!opened)
+        return false;
+    // Unless the user chose one, SDL tries every driver it has, the ALSA library's
+    // among them, which writes lines of errors for each try while the sound server
+    // is away: the reopening sticks to the one that worked.
+    if (std::exchange(keepDriver, false))
+        library.SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, library.SDL_GetCurrentAudioDriver(), SDL_HINT_OVERRIDE);
+    library.SDL_PauseAudioDevice(opened, 0);
+    return true;
 }
 
 void SdlAudioDevice::Engine::closeDevice(const SdlLibrary& library)

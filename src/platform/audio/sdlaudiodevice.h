@@ -21,12 +21,16 @@ namespace platform {
 class SdlAudioDevice : public AudioDevice
 {
 public:
-    // Samples per callback: 3 ms. A sound waits for the next callback and then
-    // behind one buffer in the sound server, so a press is heard within about
-    // 4 ms on average (5 ms buffers made that 8 ms, 10 ms buffers 15 ms). A
+    // Samples per callback: 10 ms, which is also all the sound server holds
+    // of ours. A sound waits for the next callback and then behind that
+    // buffer, so a press is heard about 12 ms later; smaller buffers cut that
+    // (3 ms buffers: 4 ms) but let the server run dry whenever this thread or
+    // the server is held up for longer, as on a busy machine, and a dry
+    // server is a crackle inside the tone (3 ms buffers: half the tones with
+    // two busy processes on two cores; 10 ms: nearly none, see bench/). A
     // whole number of milliseconds: SDL's disk driver, which the tests record
     // through, keeps time in whole milliseconds per buffer.
-    static constexpr int kBufferFrames = 144;
+    static constexpr int kBufferFrames = 480;
     // Wave files larger than this are not played (the default sound is heard):
     // over six minutes of CD-quality stereo, far beyond any key's sound, and
     // still read and decoded in a fraction of a second.

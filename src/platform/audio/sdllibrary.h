@@ -15,6 +15,9 @@ struct SdlLibrary
 #define LUMITAP_SDL_FUNCTIONS(X)                                                                                       \
     X(SDL_GetError)                                                                                                    \
     X(SDL_SetHint)                                                                                                     \
+    X(SDL_GetHint)                                                                                                     \
+    X(SDL_SetHintWithPriority)                                                                                         \
+    X(SDL_GetCurrentAudioDriver)                                                                                       \
     X(SDL_InitSubSystem)                                                                                               \
     X(SDL_QuitSubSystem)                                                                                               \
     X(SDL_TLSCleanup)                                                                                                  \

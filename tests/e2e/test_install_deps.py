@@ -12,8 +12,8 @@ import unittest
 
 SCRIPT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "install-deps.sh"))
 
-TEST_ONLY = {"pulseaudio", "pulseaudio-utils", "sox", "libgtest-dev", "libgmock-dev", "clang", "sway", "wtype",
-             "grim", "lintian", "debhelper", "devscripts", "fakeroot", "man-db"}
+TEST_ONLY = {"pulseaudio", "pulseaudio-utils", "pipewire", "wireplumber", "pipewire-pulse", "sox", "libgtest-dev",
+             "libgmock-dev", "clang", "sway", "wtype", "grim", "lintian", "debhelper", "devscripts", "fakeroot", "man-db"}
 DEMO = {"xvfb", "xdotool", "imagemagick", "python3"}
 BUILD = {"cmake", "qt6-base-dev", "qt6-qpa-plugins", "libsdl2-dev", "libx11-dev", "libxtst-dev", "libwayland-dev",
          "wayland-protocols", "qt6-base-private-dev", "qt6-wayland-dev", "qt6-wayland"}

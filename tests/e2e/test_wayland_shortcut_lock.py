@@ -145,6 +145,20 @@ class WaylandShortcutLockTest(unittest.TestCase):
                 self.assert_free(sway)
             self.assertEqual(app.output().count(NOT_GRANTED), 1, app.output())
 
+    def test_a_request_outlives_another_window_taking_the_keyboard_at_once(self):
+        # GNOME asks the user in a window of its own, which takes the keyboard just after the request; sway told
+        # to grant nothing, with another window focused right after Lumitap's, does the same. The request is kept
+        # through it, so the notice comes once its answer is overdue.
+        with Sway() as sway, WaylandLumitap(sway, LOCK_ON) as app, WaylandLumitap(sway, LOCK_OFF) as other:
+            self.assert_free(sway)  # long enough for Lumitap to let its first, granted, request go
+            sway.swaymsg(f"[pid={app.proc.pid}] shortcuts_inhibitor disable")
+            app.focus()
+            sway.settle()  # Lumitap has the keyboard and has asked
+            other.focus()
+            wait_until(lambda: NOT_GRANTED in app.output(), 15, "Lumitap to say the lock is not granted")
+            self.assertEqual(app.output().count(NOT_GRANTED), 1, app.output())
+            self.assertIn("restart Lumitap", app.output())
+
 
 if __name__ == "__main__":
     unittest.main()

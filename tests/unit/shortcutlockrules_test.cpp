@@ -21,11 +21,20 @@ const char surfaces[2] = {};
 const InhibitorRules::Surface A = &surfaces[0];
 const InhibitorRules::Surface B = &surfaces[1];
 
+enum class Answer
+{
+    None,
+    Active,
+    Inactive
+};
+
 struct Change
 {
     bool wanted;
     InhibitorRules::Surface surface;
     Step expected;
+    int atMs = 0;                 // since the first change
+    Answer before = Answer::None; // the compositor's answer just before this change
 };
 
 struct InhibitorCase
@@ -43,11 +52,17 @@ TEST_P(InhibitorRulesTest, AsksAndReleasesAtTheRightChanges)
     InhibitorRules rules;
     int asked = 0;
     for (const Change& change : GetParam().changes) {
-        const Step step = rules.update(change.wanted, change.surface, {});
+        if (change.before == Answer::Active)
+            rules.active();
+        else if (change.before == Answer::Inactive)
+            rules.inactive();
+        const bool wasHeld = rules.holding();
+        const Step step = rules.update(change.wanted, change.surface,
+                                       InhibitorRules::Clock::time_point(std::chrono::milliseconds(change.atMs)));
         EXPECT_EQ(step, change.expected) << "at change " << asked;
         ++asked;
-        // Never more than one inhibitor for the window: it is held exactly while wanted on a surface.
-        EXPECT_EQ(rules.holding(), change.wanted && change.surface != nullptr);
+        // Never more than one inhibitor for the window: held while wanted on a surface, or kept.
+        EXPECT_EQ(rules.holding(), change.wanted ? change.surface != nullptr : wasHeld && step == Step::None);
     }
 }
 
@@ -57,7 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
         InhibitorCase{"AsksOnceHoweverOftenTheWindowIsActivated",
                       {{true, A, Step::Ask}, {true, A, Step::None}, {true, A, Step::None}}},
         InhibitorCase{"LetsGoWhenDeactivatedAndAsksAgainWhenActive",
-                      {{true, A, Step::Ask}, {false, A, Step::Release}, {false, A, Step::None}, {true, A, Step::Ask}}},
+                      {{true, A, Step::Ask},
+                       {false, A, Step::Release, 100, Answer::Active},
+                       {false, A, Step::None, 200},
+                       {true, A, Step::Ask, 300}}},
+        InhibitorCase{"LetsADeclinedRequestGoWhenDeactivated",
+                      {{true, A, Step::Ask}, {false, A, Step::Release, 100, Answer::Inactive}}},
+        // GNOME's question takes the keyboard about 20 ms after the request.
+        InhibitorCase{"KeepsAnUnansweredRequestWhileAnotherWindowHasTheKeyboard",
+                      {{true, A, Step::Ask}, {false, A, Step::None, 20}, {true, A, Step::None, 3000, Answer::Active}}},
+        InhibitorCase{"LetsAnUnansweredRequestGoOnceTheAnswerWaitIsOver",
+                      {{true, A, Step::Ask}, {false, A, Step::None, 20}, {false, A, Step::Release, 5000}}},
+        // Hidden, or the lock turned off: the window has no surface for the lock.
+        InhibitorCase{"LetsAnUnansweredRequestGoWhenHiddenOrTurnedOff",
+                      {{true, A, Step::Ask}, {false, nullptr, Step::Release, 20}}},
         InhibitorCase{"AsksOnTheNewSurfaceAfterHideAndShow",
                       {{true, A, Step::Ask}, {false, nullptr, Step::Release}, {true, B, Step::Ask}}},
         InhibitorCase{"FollowsASurfaceReplacedWhileWanted", {{true, A, Step::Ask}, {true, B, Step::ReleaseThenAsk}}},
@@ -145,7 +173,12 @@ TEST(LockNotice, SaysEachProblemOnceInItsOwnWords)
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), std::size(all));
-    EXPECT_NE(platform::lockProblemText(LockProblem::Declined).find("GNOME"), std::string::npos);
+    // GNOME asks once per start and reports a Deny as silence: both say what works then.
+    for (LockProblem problem : {LockProblem::Declined, LockProblem::NotGranted}) {
+        const std::string text = platform::lockProblemText(problem);
+        for (const char* part : {"GNOME", "restart", "Settings"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+    }
     EXPECT_NE(platform::lockProblemText(LockProblem::ThroughXWayland).find("QT_QPA_PLATFORM"), std::string::npos);
 }
 

@@ -4,6 +4,8 @@ namespace platform {
 
 InhibitorRules::Step InhibitorRules::update(bool wanted, Surface surface, Clock::time_point now)
 {
+    if (!wanted && surface == held_ && awaitingAnswer(now))
+        return Step::None;
     const Surface target = wanted ? surface : nullptr;
     if (target == held_)
         return Step::None;

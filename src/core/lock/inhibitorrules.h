@@ -30,7 +30,14 @@ public:
 
     // After every change of the lock, the window's activity or visibility.
     // wanted: the lock is on and the window active and shown; surface: the
-    // window's surface now, null while it has none.
+    // window's surface now, null while it has none or is hidden.
+    //
+    // A compositor that asks the user first (GNOME) puts its question in a
+    // window of its own, which takes the keyboard from ours right after the
+    // request: that is not the user leaving, so an unanswered request on the
+    // window's surface stays until it is answered or kAnswerWait is over. (An
+    // inhibitor acts only while its surface has the keyboard: keeping it
+    // traps no one.)
     Step update(bool wanted, Surface surface, Clock::time_point now);
 
     // The compositor's answers about the inhibitor held. inactive() returns
@@ -47,6 +54,8 @@ public:
     bool unanswered(Clock::time_point now);
 
     bool holding() const { return held_ != nullptr; }
+    // An inhibitor is held without an answer, and kAnswerWait is not over.
+    bool awaitingAnswer(Clock::time_point now) const { return held_ && !answered_ && now - askedAt_ < kAnswerWait; }
     bool isActive() const { return held_ != nullptr && active_; }
 
 private:

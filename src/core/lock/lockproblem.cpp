@@ -12,10 +12,12 @@ std::string lockProblemText(LockProblem problem)
                "shortcuts (keyboard shortcuts inhibit), so they stay active.";
     case LockProblem::Declined:
         return "Lumitap: the shortcut lock does not hold: the compositor declined to pass its shortcuts to Lumitap "
-               "(on GNOME, allow it when asked; on sway, see 'shortcuts_inhibitor').";
+               "(on GNOME, which asks only once per start, restart Lumitap to be asked again, or allow it in "
+               "Settings, Apps, Lumitap; on sway, see 'shortcuts_inhibitor').";
     case LockProblem::NotGranted:
         return "Lumitap: the shortcut lock does not hold yet: the compositor has not let Lumitap take its shortcuts "
-               "(on GNOME, allow it when asked; on sway, see 'shortcuts_inhibitor').";
+               "(on GNOME, answer Allow if it is asking; after Deny, restart Lumitap to be asked again, or allow it "
+               "in Settings, Apps, Lumitap; on sway, see 'shortcuts_inhibitor').";
     case LockProblem::ThroughXWayland:
         return "Lumitap: the shortcut lock cannot hold through XWayland: the compositor keeps its shortcuts; run "
                "Lumitap natively on Wayland (without QT_QPA_PLATFORM=xcb) to lock them.";

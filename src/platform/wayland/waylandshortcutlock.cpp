@@ -116,9 +116,10 @@ void WaylandShortcutLock::update()
     QWidget* keys = keyWindow();
     QWindow* handle = keys ? keys->windowHandle() : nullptr;
     QPlatformNativeInterface* native = qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
-    // The toolkit makes a new surface each time the window is shown.
+    // The toolkit makes a new surface each time the window is shown. None while
+    // the lock is off or the window hidden: a request is never kept then.
     InhibitorRules::Surface surface =
-        hold && handle && native ? native->nativeResourceForWindow("surface", handle) : nullptr;
+        shown() && handle && native ? native->nativeResourceForWindow("surface", handle) : nullptr;
     switch (rules_.update(hold, surface, InhibitorRules::Clock::now())) {
     case InhibitorRules::Step::None:
         break;
@@ -163,8 +164,12 @@ void WaylandShortcutLock::dispatch()
 {
     if (display_ && queue_)
         wl_display_dispatch_queue_pending(display_, queue_);
-    if (rules_.unanswered(InhibitorRules::Clock::now()))
+    if (rules_.unanswered(InhibitorRules::Clock::now())) {
         sayOnce(notice_, LockProblem::NotGranted);
+        // A request kept while another window had the keyboard is let go now.
+        if (!wanted())
+            QTimer::singleShot(0, this, &WaylandShortcutLock::update);
+    }
 }
 
 void WaylandShortcutLock::shutDown()

@@ -4,10 +4,12 @@
 The floor of the colour and start-up rows is a minimal Qt window doing the same job
 (bench/qtfloor.cpp); the raw Xlib window (bench/xlibfloor.c) is measured beside it for
 reference. The floor of the sound rows is that Xlib window writing the same sound to
-its own PulseAudio stream. Each measurement alternates blocks of the floors and of
+its own PulseAudio stream; under load, a plain client (pacat) playing the same tone is
+the floor of whole tones. Each measurement alternates blocks of the floors and of
 Lumitap, so a change in the machine's load during the run falls on all alike.
 """
 import argparse
+import array
 import os
 import shutil
 import signal
@@ -27,6 +29,13 @@ SPEAKER = "[Settings]\nPCSpeaker=True\nSoundCard=False\n"
 CLICK = "[Settings]\nPCSpeaker=False\nSoundCard=True\n"
 DEFAULT_TONE = (1308, 39)  # Frequency 88 and Duration 2: the tone a key sounds by default
 CLICK_SOUND = 103
+# Lumitap's sound comes behind one 20 ms buffer, the least that stays whole on a busy machine.
+SOUND_GOAL_MS = 30
+HOGS = 2  # busy processes, one per core of the build machine
+# A run of silent samples this long inside a tone (0.5 ms) is a gap, heard as a crackle;
+# silence this long (20 ms) ends a tone.
+GAP_SAMPLES = 24
+TONE_END_SAMPLES = 960
 
 
 def load_average():
@@ -38,6 +47,7 @@ class Servers:
 
     def __init__(self, workdir: Path):
         self.procs = []
+        self.sink_fast = False
         read_end, write_end = os.pipe()
         self.procs.append(subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -85,9 +95,17 @@ class Servers:
         rewound into audio already mixed. A steady low-latency listener on its
         monitor keeps it mixing in small blocks, the way a sound card would play.
         """
+        if self.sink_fast:
+            return
+        self.sink_fast = True
         self.procs.append(subprocess.Popen(["parec", "-d", "bench.monitor", "--latency-msec=2", "--raw"],
                                            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         time.sleep(2.5)
+
+    def record(self, monitor, path):
+        """A steady listener on a monitor writing raw 48 kHz mono samples to path; returns the process."""
+        return subprocess.Popen(["parec", "-d", monitor, "--raw", "--format=s16le", "--rate=48000", "--channels=1",
+                                 "--latency-msec=10", str(path)], env=self.env, stderr=subprocess.DEVNULL)
 
     def close(self):
         for p in reversed(self.procs):
@@ -198,6 +216,101 @@ class Bench:
         return samples
 
 
+def square_tone(hz, ms, rate=48000, amplitude=9000):
+    """The default tone as a plain client plays it: raw 48 kHz mono samples."""
+    samples = array.array("h", (amplitude if (i * hz / rate) % 1.0 < 0.5 else -amplitude
+                                for i in range(ms * rate // 1000)))
+    return samples.tobytes()
+
+
+def count_whole_tones(path):
+    """(tones, tones without a silent gap inside) in a raw recording."""
+    samples = array.array("h")
+    with open(path, "rb") as f:
+        data = f.read()
+    samples.frombytes(data[: len(data) - len(data) % 2])
+    tones = whole = 0
+    in_tone, broken, silent = False, False, 0
+    for v in samples:
+        if v:
+            if not in_tone:
+                in_tone, broken = True, False
+            elif silent >= GAP_SAMPLES:
+                broken = True
+            silent = 0
+        elif in_tone:
+            silent += 1
+            if silent >= TONE_END_SAMPLES:
+                tones, whole = tones + 1, whole + (not broken)
+                in_tone, silent = False, 0
+    if in_tone:
+        tones, whole = tones + 1, whole + (not broken)
+    return tones, whole
+
+
+class Hogs:
+    """Busy processes for the length of a with block, as other programs keeping the cores busy."""
+
+    def __enter__(self):
+        self.procs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(HOGS)]
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.procs:
+            p.kill()
+            p.wait()
+
+
+def whole_tones_under_load(bench, starts, presses):
+    """Lumitap's tones and a plain client's, both with HOGS busy processes, in the same blocks.
+
+    Returns the key-to-tone delays of Lumitap and of the Xlib floor, and the counts
+    (tones, whole tones) of Lumitap and of pacat playing the same tone to a sink of its own.
+    """
+    servers = bench.servers
+    subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=plain", "rate=48000", "channels=1"],
+                   env=servers.env, stdout=subprocess.DEVNULL, check=True)
+    tone = bench.workdir / "tone.raw"
+    tone.write_bytes(square_tone(*DEFAULT_TONE))
+    plain_recording = bench.workdir / "plain.raw"
+    plain_recorder = servers.record("plain.monitor", plain_recording)
+    time.sleep(2.5)  # the new sink settles to its listener's pace
+    delays = {"lumitap": [], "floor": []}
+    counts = {"lumitap": [0, 0], "plain": [0, 0]}
+    options = ["--source", "bench.monitor", "--presses", presses, "--hold", 40, 80, "--gap", 40, 300]
+
+    def floor():
+        for words in bench.probe("sound", bench.xlib_floor(*["--tone", *DEFAULT_TONE]), None, options):
+            if words[0] == "sound":
+                delays["floor"].append(float(words[2]))
+
+    def lumitap():
+        recording = bench.workdir / f"lumitap{len(delays['lumitap'])}.raw"
+        recorder = servers.record("bench.monitor", recording)
+        plain = subprocess.Popen(["sh", "-c", f"while :; do pacat --raw --format=s16le --rate=48000 --channels=1 "
+                                              f"-d plain {tone}; sleep 0.1; done"], env=servers.env,
+                                 stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            for words in bench.probe("sound", bench.lumitap(), SPEAKER, options):
+                if words[0] == "sound":
+                    delays["lumitap"].append(float(words[2]))
+        finally:
+            os.killpg(plain.pid, signal.SIGTERM)
+            plain.wait()
+            recorder.terminate()
+            recorder.wait()
+        for i, n in enumerate(count_whole_tones(recording)):
+            counts["lumitap"][i] += n
+
+    with Hogs():
+        bench.alternate(bench.count(starts), [floor, lumitap])
+    time.sleep(0.5)  # the plain client's last tone reaches its recording
+    plain_recorder.terminate()
+    plain_recorder.wait()
+    counts["plain"] = list(count_whole_tones(plain_recording))
+    return delays, counts
+
+
 def percentile(values, p):
     values = sorted(values)
     if not values:
@@ -246,6 +359,15 @@ class Table:
         else:
             a, b = spread(lumitap, digits=1), spread(floor, digits=1)
         self.rows.append((what, a, floor_name, b, figure, f"≤ +{goal_ms} ms {verdict}"))
+
+    def share(self, what, floor_name, lumitap, floor, goal_percent):
+        """Counts (of, count) of Lumitap and of its floor as shares in percent."""
+        def text(counts):
+            of, count = counts
+            return f"{100 * count / of:.0f} % ({count} of {of})" if of else "n/a"
+        met = lumitap[0] and 100 * lumitap[1] / lumitap[0] >= goal_percent
+        self.rows.append((what, text(lumitap), floor_name, text(floor), "",
+                          f"{goal_percent} % {'met' if met else 'missed'}"))
 
     def information(self, what, floor_name, lumitap, floor):
         self.rows.append((what, spread(lumitap, "%", 1), floor_name, spread(floor, "%", 1), "", "for information"))
@@ -332,13 +454,26 @@ def measure_sound(bench, table):
         # so its tail cannot be taken for the next onset, yet some follow it closely.
         s = bench.sound(settings, floor_sound, 10, 6, gap=(40, 300))
         lumitap, floor = s["lumitap"], s["floor"]
-        table.difference(f"key press → {name}, first after start", SOUND_FLOOR, lumitap["first"], floor["first"], 10)
-        table.difference(f"key press → {name}, later presses", SOUND_FLOOR, lumitap["later"], floor["later"], 10)
+        table.difference(f"key press → {name}, first after start", SOUND_FLOOR, lumitap["first"], floor["first"],
+                         SOUND_GOAL_MS)
+        table.difference(f"key press → {name}, later presses", SOUND_FLOOR, lumitap["later"], floor["later"],
+                         SOUND_GOAL_MS)
         table.difference(f"key press → {name}, worst press", SOUND_FLOOR, lumitap["first"] + lumitap["later"],
-                         floor["first"] + floor["later"], 10, worst=True)
+                         floor["first"] + floor["later"], SOUND_GOAL_MS, worst=True)
 
 
-SECTIONS = {"colour": measure_colour, "map": measure_map_colour, "tone": measure_tone_colour, "startup": measure_startup, "sound": measure_sound}
+def measure_whole_tones(bench, table):
+    print(f"sound: tones with {HOGS} CPU hogs...", file=sys.stderr)
+    bench.servers.keep_sink_fast()
+    delays, counts = whole_tones_under_load(bench, 10, 6)
+    table.share(f"tones without a gap inside, {HOGS} CPU hogs", "pacat, same tone", counts["lumitap"],
+                counts["plain"], 100)
+    table.difference(f"key press → tone, {HOGS} CPU hogs", SOUND_FLOOR, delays["lumitap"], delays["floor"],
+                     SOUND_GOAL_MS)
+
+
+SECTIONS = {"colour": measure_colour, "map": measure_map_colour, "tone": measure_tone_colour, "startup": measure_startup,
+            "sound": measure_sound, "whole": measure_whole_tones}
 
 
 def main():

@@ -120,9 +120,9 @@ class AudioDeviceTest(unittest.TestCase):
         self.assertLess(returned - began, 1019 + 200, lines[1])
 
     def test_a_slow_device_never_cuts_a_tone_short_nor_holds_the_caller(self):
-        # 25 ms for every buffer of 3 ms: the device keeps taking samples, only slowly, like one on a busy
-        # machine. Note 1088: 1308 Hz for 119 ms, which takes this device about a second.
-        samples, lines, _ = self.probe("wait", 300, "ntspk", 1088, "wait", 2500, SDL_DISKAUDIODELAY="25")
+        # 50 ms for every buffer of 20 ms: the device keeps taking samples, only slowly, like one on a busy
+        # machine. Note 1088: 1308 Hz for 119 ms, which takes this device 300 ms.
+        samples, lines, _ = self.probe("wait", 300, "ntspk", 1088, "wait", 2500, SDL_DISKAUDIODELAY="50")
         segs = aa.segments(samples)
         self.assertEqual(len(segs), 1, self.describe(samples))
         self.assertTone(samples, segs[0], 1308, 119)

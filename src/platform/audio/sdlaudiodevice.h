@@ -21,16 +21,17 @@ namespace platform {
 class SdlAudioDevice : public AudioDevice
 {
 public:
-    // Samples per callback: 10 ms, which is also all the sound server holds
-    // of ours. A sound waits for the next callback and then behind that
-    // buffer, so a press is heard about 12 ms later; smaller buffers cut that
-    // (3 ms buffers: 4 ms) but let the server run dry whenever this thread or
-    // the server is held up for longer, as on a busy machine, and a dry
-    // server is a crackle inside the tone (3 ms buffers: half the tones with
-    // two busy processes on two cores; 10 ms: nearly none, see bench/). A
+    // Samples per callback: 20 ms, which is also all the sound server holds
+    // of ours, so this is how long this thread or the server may be held up
+    // before the server runs dry, which is heard as a crackle inside the tone.
+    // Measured with two busy processes on a busy two-core machine, against a
+    // plain client whose tones all stayed whole: 3 ms buffers left 43 % of the
+    // tones whole, 5 ms 73 %, 10 ms 90 to 100 %, 20 ms 95 to 100 %. A sound
+    // waits for the next callback and then behind that buffer, so a press is
+    // heard about 25 ms later (3 ms buffers: 4 ms); see bench/README.md. A
     // whole number of milliseconds: SDL's disk driver, which the tests record
     // through, keeps time in whole milliseconds per buffer.
-    static constexpr int kBufferFrames = 480;
+    static constexpr int kBufferFrames = 960;
     // Wave files larger than this are not played (the default sound is heard):
     // over six minutes of CD-quality stereo, far beyond any key's sound, and
     // still read and decoded in a fraction of a second.

@@ -204,6 +204,8 @@ void frmMain::mnuContextKeyMap_Click()
         keyMapWindow->resize(keyMapWindow->sizeHint().boundedTo(screen()->availableGeometry().size() * 0.9));
         if (platform::ShortcutLock* lock = platform::services().shortcutLock.get())
             lock->attachKeyPasser(keyMapWindow);
+        // It passes its keys on to this window: the keyboard leaving it ends a key shown, too.
+        keyMapWindow->installEventFilter(this);
     }
     keyMapWindow->show();
     keyMapWindow->raise();
@@ -292,6 +294,8 @@ bool frmMain::event(QEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == keyMapWindow && event->type() == QEvent::WindowDeactivate)
+        LostFocus();
     if (watched == Label1) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -4,6 +4,7 @@
 #include "core/programwide.h"
 #include "fakes/fakeservices.h"
 #include "isolatedmain.h"
+#include "keymap/frmkeymap.h"
 #include "main_window/frmmain.h"
 #include "main_window/keylogger.h"
 #include "main_window/keytranslation.h"
@@ -411,6 +412,21 @@ private slots:
         QTest::keyRelease(&w, Qt::Key_A);
         QCOMPARE(fired, 0);
         QCOMPARE(w.focusWidget() == nullptr || w.focusWidget() == &w, true);
+    }
+
+    // The key map passes its keys on to the main window: its losing the keyboard ends a key shown, too.
+    void keyMapLosingTheKeyboardEndsTheDisplay()
+    {
+        frmMain& w = loadWindow();
+        w.mnuContextKeyMap_Click();
+        QVERIFY(w.keyMapWindow);
+        sendKey(*w.keyMapWindow, QEvent::KeyPress, keyNamed("A"));
+        QCOMPARE(backColor(w), kGreen);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(w.keyMapWindow, &deactivate);
+        QCOMPARE(backColor(w), kRed);
+        sendKey(*w.keyMapWindow, QEvent::KeyPress, keyNamed("B"));
+        QCOMPARE(backColor(w), kGreen);
     }
 
     void timerIntervalIsNotRestartedByASecondErrorKey()

@@ -2,10 +2,10 @@
 #include "main_window/commandline.h"
 #include "main_window/frmmain.h"
 #include "main_window/keylogger.h"
+#include "platform/nativewindow.h"
 #include "platform/qt/quitsignals.h"
 #include "platform/services.h"
 #include "platform/standardstreams.h"
-#include "platform/x11/x11display.h"
 #include "settings/frmsettings.h"
 #include "settings/settingsstore.h"
 

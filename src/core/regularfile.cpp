@@ -26,6 +26,26 @@ private:
 
 } // namespace
 
+FileStatus fileStatus(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {FileKind::Missing, 0};
+    if (S_ISREG(st.st_mode))
+        return {FileKind::Regular, static_cast<uint64_t>(st.st_size)};
+    if (S_ISDIR(st.st_mode))
+        return {FileKind::Folder, 0};
+    if (S_ISFIFO(st.st_mode))
+        return {FileKind::Fifo, 0};
+    if (S_ISSOCK(st.st_mode))
+        return {FileKind::Socket, 0};
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return {FileKind::Device, 0};
+    return {FileKind::Other, 0};
+}
+
 std::optional<std::vector<uint8_t>> readRegularFile(const std::string& path, size_t maxBytes)
 {
     // Asking first spares devices the side effects of being opened at all; the

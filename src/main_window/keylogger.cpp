@@ -1,7 +1,7 @@
 #include "main_window/keylogger.h"
 
 #include "main_window/keytranslation.h"
-#include "platform/x11/x11display.h"
+#include "platform/nativewindow.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kFinishWait(1000);
 
 std::string keyName(const QKeyEvent& event)
 {
-    if (std::string name = platform::keysymName(event.nativeVirtualKey()); !name.empty())
+    if (std::string name = platform::nativeKeyName(event); !name.empty())
         return name;
     if (const QString name = QKeySequence(event.key()).toString(QKeySequence::PortableText); !name.isEmpty())
         return name.toStdString();

@@ -1,6 +1,6 @@
 #include "main_window/keytranslation.h"
 
-#include "platform/x11/x11display.h"
+#include "platform/nativewindow.h"
 
 #include <QKeyEvent>
 
@@ -146,6 +146,9 @@ int16_t virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers)
 
 int16_t virtualKeyCode(const QKeyEvent& event)
 {
+    // Where the host gives the code itself, it is the real one, whatever the layout.
+    if (const int code = platform::nativeVirtualKey(event); code > 0 && code < 256)
+        return static_cast<int16_t>(code);
     return virtualKeyCode(event.key(), event.modifiers());
 }
 

@@ -6,7 +6,8 @@
 
 class QKeyEvent;
 
-// The virtual-key code of a key, as the handlers expect it. Shifted symbols
+// The virtual-key code of a key, as the handlers expect it: the host's own
+// where its events carry one (Windows), else from Qt's key. Shifted symbols
 // give the code of their key on a US layout ("!" is the key "1"); a key
 // without a code of its own gives 0.
 int16_t virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);

@@ -1,10 +1,19 @@
 #include "platform/services.h"
 
+#include "platform/qt/qtsystemdialogs.h"
+
+#ifdef _WIN32
+#include "platform/win32/win32audiodevice.h"
+#include "platform/win32/win32keyinjector.h"
+#include "platform/win32/win32registry.h"
+#include "platform/win32/win32shell.h"
+#include "platform/win32/win32shortcutlock.h"
+#include "platform/win32/win32versioninfo.h"
+#else
 #include "platform/audio/sdlaudiodevice.h"
 #include "platform/qt/linuxregistry.h"
 #include "platform/qt/linuxversioninfo.h"
 #include "platform/qt/qtshell.h"
-#include "platform/qt/qtsystemdialogs.h"
 #include "platform/wayland/waylandkeylabels.h"
 #include "platform/wayland/waylandshortcutlock.h"
 #include "platform/x11/x11display.h"
@@ -13,10 +22,28 @@
 #include "platform/x11/x11shortcutlock.h"
 
 #include <QGuiApplication>
+#endif
 
 namespace platform {
 
 namespace {
+
+#ifdef _WIN32
+
+// Windows: mostly the system's own services.
+void installWindowsServices(Services& s)
+{
+    s.audio = std::make_unique<Win32AudioDevice>();
+    s.keys = std::make_unique<Win32KeyInjector>();
+    s.shortcutLock = std::make_unique<Win32ShortcutLock>();
+    s.version = std::make_unique<Win32VersionInfo>();
+    s.registry = std::make_unique<Win32Registry>();
+    s.shell = std::make_unique<Win32Shell>();
+    // No key captions of the layout yet: the key map shows US captions.
+    s.keyLabels.reset();
+}
+
+#else
 
 // An X client in a Wayland session: its keyboard grab stays inside the X server.
 bool runsThroughXWayland()
@@ -25,17 +52,8 @@ bool runsThroughXWayland()
            (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland");
 }
 
-} // namespace
-
-Services& services()
+void installLinuxServices(Services& s)
 {
-    static Services s;
-    return s;
-}
-
-void installHostServices()
-{
-    Services& s = services();
     s.audio = std::make_unique<SdlAudioDevice>();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Wayland lets no ordinary client inject keys: the Alt and F10 echo does nothing there.
@@ -50,8 +68,28 @@ void installHostServices()
     s.version = std::make_unique<LinuxVersionInfo>();
     s.registry = std::make_unique<LinuxRegistry>();
     s.shell = std::make_unique<QtShell>();
-    s.dialogs = std::make_unique<QtSystemDialogs>();
     useDetectableAutoRepeat();
+}
+
+#endif
+
+} // namespace
+
+Services& services()
+{
+    static Services s;
+    return s;
+}
+
+void installHostServices()
+{
+    Services& s = services();
+#ifdef _WIN32
+    installWindowsServices(s);
+#else
+    installLinuxServices(s);
+#endif
+    s.dialogs = std::make_unique<QtSystemDialogs>();
 }
 
 } // namespace platform

@@ -14,7 +14,7 @@
 namespace platform {
 
 // The host services the program runs on, chosen in one place. main() installs
-// the Linux ones; tests put recording fakes in their place.
+// the host's own; tests put recording fakes in their place.
 struct Services
 {
     std::unique_ptr<AudioDevice> audio;
@@ -30,7 +30,7 @@ struct Services
 
 Services& services();
 
-// Installs the Linux implementations of every service.
+// Installs the host's implementations of every service (Linux or Windows).
 void installHostServices();
 
 } // namespace platform

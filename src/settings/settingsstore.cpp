@@ -3,17 +3,15 @@
 #include "core/regularfile.h"
 #include "core/settings/bytetext.h"
 #include "core/settings/conffile.h"
+#include "platform/settingsfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryFile>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,50 +32,42 @@ constexpr int kLockWaitMs = 250;
 // A lock file holds a process id, a program name and a host name.
 constexpr qint64 kMaxLockFileBytes = 4096;
 
-// The user's configuration folder. The XDG rules say a relative
-// XDG_CONFIG_HOME is to be ignored: it would name another folder in every
-// folder the program is started from.
-QString configHome()
-{
-    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir::isAbsolutePath(home) ? home : QDir::homePath() + QStringLiteral("/.config");
-}
-
 QString settingsPathFor(const QString& application)
 {
-    return configHome() + '/' + kOrganisation + '/' + application + QStringLiteral(".conf");
+    return platform::userSettingsFolder() + '/' + kOrganisation + '/' + application + QStringLiteral(".conf");
 }
 
-QString kindOf(mode_t mode)
+QString kindOf(FileKind kind)
 {
-    if (S_ISDIR(mode))
+    switch (kind) {
+    case FileKind::Folder:
         return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
+    case FileKind::Fifo:
         return QStringLiteral("a FIFO");
-    if (S_ISSOCK(mode))
+    case FileKind::Socket:
         return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+    case FileKind::Device:
         return QStringLiteral("a device");
-    return QStringLiteral("not a regular file");
+    default:
+        return QStringLiteral("not a regular file");
+    }
 }
 
 // Why the settings file must be left alone, or nothing when it is a regular
 // file of a settings file's size or is not there at all. A link is followed.
 std::optional<QString> fileProblem(const QString& path)
 {
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const FileStatus st = fileStatus(QFile::encodeName(path).toStdString());
+    if (st.kind == FileKind::Missing)
         return std::nullopt;
     const QFileInfo link(path);
     const QString name = link.isSymLink() ? QStringLiteral("%1 (a link to %2)").arg(path, link.symLinkTarget()) : path;
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("%1 is %2, not a regular file.").arg(name, kindOf(st.st_mode));
-    if (st.st_size > kMaxFileBytes)
+    if (st.kind != FileKind::Regular)
+        return QStringLiteral("%1 is %2, not a regular file.").arg(name, kindOf(st.kind));
+    if (st.size > static_cast<uint64_t>(kMaxFileBytes))
         return QStringLiteral("%1 holds %2 bytes, far more than any settings file (at most %3 KiB).")
             .arg(name)
-            .arg(st.st_size)
+            .arg(st.size)
             .arg(kMaxFileBytes / 1024);
     return std::nullopt;
 }
@@ -145,17 +135,14 @@ std::optional<QString> takeLock(QLockFile& lock, const QString& path)
     // Reading what is no lock file could block (a FIFO) or take long (a large file).
     if (QFileInfo(lockPath).isSymLink())
         return QStringLiteral("The lock file %1 is a link, not a lock file.").arg(lockPath) + kRemoveIt;
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(lockPath).constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return QStringLiteral("The lock file %1 is %2, not a lock file.").arg(lockPath, kindOf(st.st_mode)) +
+    if (const FileStatus st = fileStatus(QFile::encodeName(lockPath).toStdString()); st.kind != FileKind::Missing) {
+        if (st.kind != FileKind::Regular)
+            return QStringLiteral("The lock file %1 is %2, not a lock file.").arg(lockPath, kindOf(st.kind)) +
                    kRemoveIt;
-        if (st.st_size > kMaxLockFileBytes)
+        if (st.size > static_cast<uint64_t>(kMaxLockFileBytes))
             return QStringLiteral("The lock file %1 holds %2 bytes, far more than any lock file.")
                        .arg(lockPath)
-                       .arg(st.st_size) +
+                       .arg(st.size) +
                    kRemoveIt;
     }
     lock.setStaleLockTime(0); // no lock is stale for its age alone: only for its ended program

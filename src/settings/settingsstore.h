@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
-// The per-user settings store: $XDG_CONFIG_HOME/Lumitap/<application>.conf, one
-// group per section. Every read asks the file, and every write is on disk,
+// The per-user settings store: <folder>/Lumitap/<application>.conf, one group
+// per section, in the host's settings folder ($XDG_CONFIG_HOME on Linux,
+// %APPDATA% on Windows). Every read asks the file, and every write is on disk,
 // replaced atomically under a lock beside it, when it returns. Nothing is kept
 // in memory: a save that failed is lost, and said.
 //

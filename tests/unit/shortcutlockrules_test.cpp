@@ -160,8 +160,8 @@ TEST(GrabFailureWatch, ReportsOnlyAnUnbrokenRunOfFailuresOfTheFullLength)
 
 TEST(LockNotice, SaysEachProblemOnceInItsOwnWords)
 {
-    const LockProblem all[] = {LockProblem::NoInhibitProtocol, LockProblem::Declined, LockProblem::NotGranted,
-                               LockProblem::ThroughXWayland, LockProblem::KeyboardTaken};
+    const LockProblem all[] = {LockProblem::NoInhibitProtocol, LockProblem::Declined,      LockProblem::NotGranted,
+                               LockProblem::ThroughXWayland,   LockProblem::KeyboardTaken, LockProblem::HookRefused};
     LockNotice notice;
     std::set<std::string> texts;
     for (LockProblem problem : all) {

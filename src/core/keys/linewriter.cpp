@@ -1,10 +1,8 @@
 #include "core/keys/linewriter.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include "core/keys/descriptorwrite.h"
 
 #include <cerrno>
-#include <climits>
 
 namespace {
 
@@ -12,27 +10,6 @@ using Clock = std::chrono::steady_clock;
 
 // How often a blocked write looks whether it has been told to stop.
 constexpr int kStopCheckMs = 50;
-
-// Writes one piece of at most PIPE_BUF bytes once poll says the descriptor
-// takes it: such a write never blocks on a pipe. Returns the bytes written,
-// 0 when not ready, -1 when the descriptor refused.
-ssize_t writeWhenReady(int fd, std::string_view text, int timeoutMs)
-{
-    pollfd ready{fd, POLLOUT, 0};
-    const int polled = ::poll(&ready, 1, timeoutMs);
-    if (polled < 0)
-        return errno == EINTR ? 0 : -1;
-    if (polled == 0)
-        return 0;
-    if ((ready.revents & POLLNVAL) != 0) {
-        errno = EBADF;
-        return -1;
-    }
-    const ssize_t written = ::write(fd, text.data(), std::min<size_t>(text.size(), PIPE_BUF));
-    if (written < 0)
-        return errno == EINTR || errno == EAGAIN ? 0 : -1;
-    return written;
-}
 
 } // namespace
 
@@ -43,7 +20,7 @@ bool writeWithin(int fd, std::string_view text, std::chrono::milliseconds wait)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() < 0)
             return false;
-        const ssize_t written = writeWhenReady(fd, text, static_cast<int>(left.count()));
+        const long written = writeWhenReady(fd, text, static_cast<int>(left.count()));
         if (written < 0)
             return false;
         text.remove_prefix(static_cast<size_t>(written));
@@ -126,7 +103,7 @@ void LineWriter::run()
         std::string_view left = line;
         int refused = 0;
         while (!left.empty() && refused == 0) {
-            const ssize_t written = writeWhenReady(fd_, left, kStopCheckMs);
+            const long written = writeWhenReady(fd_, left, kStopCheckMs);
             if (written < 0)
                 refused = errno;
             if (written > 0)

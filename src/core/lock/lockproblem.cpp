@@ -24,6 +24,9 @@ std::string lockProblemText(LockProblem problem)
     case LockProblem::KeyboardTaken:
         return "Lumitap: the shortcut lock does not hold: another program keeps the keyboard grabbed; Lumitap takes "
                "it as soon as that program lets go.";
+    case LockProblem::HookRefused:
+        return "Lumitap: the shortcut lock cannot hold: Windows refused its keyboard hook, so the Windows key and "
+               "the system's shortcuts stay active.";
     }
     return {};
 }

@@ -13,6 +13,7 @@ enum class LockProblem
     NotGranted,        // the compositor has given no answer for a while
     ThroughXWayland,   // an X grab stays inside the X server: the compositor never sees it
     KeyboardTaken,     // on X11, another program keeps the keyboard grabbed
+    HookRefused,       // on Windows, the system refused the low-level keyboard hook
 };
 
 // One line for standard error that says what happened and what the user can do.
@@ -26,7 +27,7 @@ public:
     bool firstTime(LockProblem problem);
 
 private:
-    std::array<bool, 5> said_{};
+    std::array<bool, 6> said_{};
 };
 
 // Writes the problem's line to standard error the first time it comes up.

@@ -8,9 +8,10 @@ class QSocketNotifier;
 
 namespace platform {
 
-// Turns SIGINT and SIGTERM into a call on the event loop, so that the program
-// ends through its own exit sequence instead of wherever the signal struck.
-// One instance per process.
+// Turns SIGINT and SIGTERM (on Windows: Ctrl+C, Ctrl+Break and the closing of
+// the console) into a call on the event loop, so that the program ends through
+// its own exit sequence instead of wherever the signal struck. One instance
+// per process; one form per host (qt/quitsignals.cpp, win32/quitsignals.cpp).
 class QuitSignals : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// A closed standard output then fails the write instead of ending the program.
+// A closed standard output then fails the write instead of ending the program
+// (Windows has no such signal: there a write to it fails anyway).
 void ignoreBrokenPipes();
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/x11/x11display.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWindow>
 
 #include <X11/XKBlib.h>
@@ -76,6 +77,9 @@ std::string missingDisplayReason()
     return {};
 }
 
+// The window's native background keeps the colour, so a part that is exposed
+// later shows it too, and a window not yet on screen shows it from the moment
+// it is mapped. Does nothing off X11.
 void fillNativeWindow(QWindow* window, QRgb color)
 {
     Display* display = x11Display();
@@ -93,6 +97,17 @@ std::string keysymName(uint32_t keysym)
 {
     const char* name = keysym != 0 ? XKeysymToString(keysym) : nullptr;
     return name ? name : "";
+}
+
+// On X11 and Wayland the event's native virtual key is the key symbol.
+std::string nativeKeyName(const QKeyEvent& event)
+{
+    return keysymName(event.nativeVirtualKey());
+}
+
+int nativeVirtualKey(const QKeyEvent&)
+{
+    return 0;
 }
 
 } // namespace platform

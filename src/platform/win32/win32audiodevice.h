@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/host/audiodevice.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// Sound through the system's own services. Sounds go to PlaySound, from
+// memory or by path, without waiting. Tones are the program's own square wave
+// on the wave output (waveOut), not Beep: Beep is silent under Wine and, on
+// the Windows versions where it goes through the sound card, often late; the
+// square tone is heard at once on both and holds the caller for exactly its
+// length, as Beep would. The wave output is opened on a thread of its own, so
+// the window never waits on it; a tone asked for before it is open is silent
+// but still holds the caller for its length.
+class Win32AudioDevice : public AudioDevice
+{
+public:
+    static constexpr int kRate = 48000;
+
+    Win32AudioDevice();
+    ~Win32AudioDevice() override;
+    Win32AudioDevice(const Win32AudioDevice&) = delete;
+    Win32AudioDevice& operator=(const Win32AudioDevice&) = delete;
+
+    void open() override;
+    void beep(uint32_t hz, uint32_t ms) override;
+    void playMemory(WaveImage image) override;
+    void playFile(const std::string& path) override;
+    void stop() override;
+
+private:
+    struct Block; // a tone handed to the wave output, kept until it has played
+    void reclaimPlayedBlocks();
+
+    std::once_flag opening_;
+    std::thread opener_;
+    std::atomic<void*> output_{nullptr}; // the wave output, once open
+    std::vector<std::unique_ptr<Block>> blocks_;
+    // The image PlaySound reads from: kept until the system has been told to
+    // play another one or to stop.
+    WaveImage playing_;
+};
+
+} // namespace platform

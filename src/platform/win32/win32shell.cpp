@@ -1,0 +1,25 @@
+#include "platform/win32/win32shell.h"
+
+#include <QFile>
+
+#include <shellapi.h>
+#include <windows.h>
+
+namespace platform {
+
+bool Win32Shell::startProgram(const std::string& fullPath)
+{
+    if (fullPath.empty())
+        return false;
+    const std::wstring file =
+        QFile::decodeName(QByteArray(fullPath.data(), static_cast<qsizetype>(fullPath.size()))).toStdWString();
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
+}
+
+} // namespace platform

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program icon: a lit green key on the red window.
 
-Writes resources/icons/lumitap-<size>.png for every size below and
-resources/icons/lumitap.svg. The shapes are laid out on a 16-unit grid, so
+Writes resources/icons/lumitap-<size>.png for every size below,
+resources/icons/lumitap.svg, and resources/windows/lumitap.ico (the
+Windows program's icon, with the PNG images of the sizes Windows asks for). The shapes are laid out on a 16-unit grid, so
 at 16 and 32 pixels every edge falls on a pixel boundary and stays sharp.
 Python standard library only; run it again after changing the shapes.
 """
@@ -94,6 +95,21 @@ def svg():
     return "\n".join(parts) + "\n"
 
 
+ICO_SIZES = (16, 24, 32, 48, 64, 256)
+
+
+def ico(images):
+    """An icon file holding the given PNG images, {size: bytes}; Windows reads PNG entries since Vista."""
+    header = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(header) + 16 * len(images)
+    entries, data = b"", b""
+    for size, image in images.items():
+        side = 0 if size >= 256 else size  # 0 stands for 256
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(image), offset + len(data))
+        data += image
+    return header + entries + data
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for size in SIZES:
@@ -101,6 +117,14 @@ def main():
             f.write(png(render(size)))
     with open(os.path.join(OUT, "lumitap.svg"), "w") as f:
         f.write(svg())
+    images = {}
+    for size in ICO_SIZES:
+        with open(os.path.join(OUT, f"lumitap-{size}.png"), "rb") as f:
+            images[size] = f.read()
+    windows = os.path.join(OUT, "..", "windows")
+    os.makedirs(windows, exist_ok=True)
+    with open(os.path.join(windows, "lumitap.ico"), "wb") as f:
+        f.write(ico(images))
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 # Installs the Debian 12 packages Lumitap needs for the jobs named:
 #   build  building and running it (always included)
 #   demo   the headless demo on a virtual display, for machines without one
-#   test   the tests, the benchmarks and the package build (includes demo)
+#   windows  the Windows build (scripts/build-windows.sh): mingw-w64, Qt's host
+#          tools and what fetches Qt's source, NSIS, and Wine to run the result
+#   test   the tests, the benchmarks and the package build (includes demo and windows)
 # Does nothing when all packages are present; runs apt-get update only when one is missing.
-#   scripts/install-deps.sh [build] [demo] [test]
+#   scripts/install-deps.sh [build] [demo] [windows] [test]
 set -euo pipefail
 
 build=(
@@ -19,8 +21,16 @@ build=(
 demo=(
   xvfb xdotool imagemagick python3
 )
+windows=(
+  g++-mingw-w64-x86-64-posix ninja-build ccache qt6-base-dev-tools
+  # apt-get source: unpacking and patching Debian's qt6-base source.
+  dpkg-dev patch xz-utils
+  nsis zip
+  wine wine64
+)
 test=(
   "${demo[@]}"
+  "${windows[@]}"
   libgtest-dev libgmock-dev
   x11-utils x11-apps x11-xkb-utils
   # Real sound servers and their tools, for the audio tests and the benchmarks:
@@ -42,8 +52,9 @@ for job in "$@"; do
   case "$job" in
     build) ;;
     demo) packages+=("${demo[@]}") ;;
+    windows) packages+=("${windows[@]}") ;;
     test) packages+=("${test[@]}") ;;
-    *) echo "install-deps.sh: unknown job '$job' (build, demo or test)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown job '$job' (build, demo, windows or test)" >&2; exit 2 ;;
   esac
 done
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then runs the unit,
+# Installs what is missing, builds for Linux and for Windows (scripts/build-windows.sh:
+# Qt for Windows the first time, about 35-50 minutes on two cores, then from its
+# cache), and runs every test, the Windows program's under Wine among them; then runs the unit,
 # widget and sanitized end-to-end tests again in an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, and every fuzz target for a fixed number of
 # runs. Any sanitizer report fails the run.
@@ -7,6 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh build test
 bash scripts/build.sh
+bash scripts/build-windows.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 600
 
 # Sanitizers: a report aborts the test that caused it; leaks of the libraries

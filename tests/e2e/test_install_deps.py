@@ -15,6 +15,7 @@ SCRIPT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "sc
 TEST_ONLY = {"pulseaudio", "pulseaudio-utils", "pipewire", "wireplumber", "pipewire-pulse", "sox", "libgtest-dev",
              "libgmock-dev", "clang", "sway", "wtype", "grim", "lintian", "debhelper", "devscripts", "fakeroot", "man-db"}
 DEMO = {"xvfb", "xdotool", "imagemagick", "python3"}
+WINDOWS = {"g++-mingw-w64-x86-64-posix", "qt6-base-dev-tools", "dpkg-dev", "nsis", "wine", "wine64"}
 BUILD = {"cmake", "qt6-base-dev", "qt6-qpa-plugins", "libsdl2-dev", "libx11-dev", "libxtst-dev", "libwayland-dev",
          "wayland-protocols", "qt6-base-private-dev", "qt6-wayland-dev", "qt6-wayland"}
 
@@ -53,10 +54,11 @@ class InstallDepsTest(unittest.TestCase):
 
     def test_each_job_gets_what_it_needs_and_no_more(self):
         for jobs, wanted, unwanted in [
-            ((), BUILD, TEST_ONLY | DEMO),
-            (("build",), BUILD, TEST_ONLY | DEMO),
-            (("build", "demo"), BUILD | DEMO, TEST_ONLY),
-            (("build", "test"), BUILD | DEMO | TEST_ONLY, set()),
+            ((), BUILD, TEST_ONLY | DEMO | WINDOWS),
+            (("build",), BUILD, TEST_ONLY | DEMO | WINDOWS),
+            (("build", "demo"), BUILD | DEMO, TEST_ONLY | WINDOWS),
+            (("windows",), BUILD | WINDOWS, TEST_ONLY | DEMO),
+            (("build", "test"), BUILD | DEMO | WINDOWS | TEST_ONLY, set()),
         ]:
             with self.subTest(jobs=jobs):
                 if os.path.exists(self.log):

@@ -1,0 +1,87 @@
+"""The shortcut lock of Lumitap.exe under Wine: a low-level keyboard hook keeps the Windows key and
+Alt+Tab from every other program while Lumitap's window is active, and shows them in the window;
+without the lock, and after the program has ended, they reach other programs again.
+
+Another program is tests/wine/tools/keyprobe.c: a low-level hook of its own, installed before
+Lumitap's, so that the system asks Lumitap's first (the last installed is asked first, on Windows
+as on Wine). A key the probe never sees was kept."""
+
+import unittest
+
+from wineharness import GREEN, RED, KeyProbe, WineLumitap, WineSession, require_wine
+
+session = None
+LOCKED = {"WinLock": "1", "PCSpeaker": "False", "SoundCard": "False", "TabDuration": "1"}
+VK_LWIN, VK_TAB, VK_MENU, VK_X = 91, 9, 18, 88
+
+
+def setUpModule():
+    global session
+    require_wine()
+    session = WineSession()
+    try:
+        session.start()
+    except BaseException:
+        session.close()
+        raise
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+class WineShortcutLockTest(unittest.TestCase):
+    def settle(self, app, probe):
+        """Taps x, which no lock keeps, and waits until the probe has seen it: by then it has seen
+        every key before it that reached it."""
+        app.tap("x")
+        probe.wait_for(f"up {VK_X}")
+
+    def test_lock_keeps_the_windows_key_and_alt_tab_and_shows_them(self):
+        probe = KeyProbe(session)
+        with WineLumitap(session, LOCKED) as app:
+            app.wait_color(RED, timeout=20)
+            probe.clear()
+            app.press("Super_L")
+            app.wait_color(GREEN)
+            app.release("Super_L")
+            app.wait_color(RED)
+            self.settle(app, probe)
+            self.assertFalse([line for line in probe.lines if line.split()[1] == str(VK_LWIN)], probe.lines)
+
+            probe.clear()
+            app.press("Alt_L")
+            app.wait_color(GREEN)
+            app.tap("Tab")
+            app.release("Alt_L")
+            app.wait_color(RED)
+            self.settle(app, probe)
+            self.assertIn(f"down {VK_MENU}", probe.lines)
+            self.assertFalse([line for line in probe.lines if line.split()[1] == str(VK_TAB)], probe.lines)
+
+    def test_without_the_lock_the_windows_key_reaches_other_programs(self):
+        probe = KeyProbe(session)
+        with WineLumitap(session, LOCKED | {"WinLock": "0"}) as app:
+            app.wait_color(RED, timeout=20)
+            probe.clear()
+            app.tap("Super_L")
+            probe.wait_for(f"down {VK_LWIN}")
+            probe.wait_for(f"up {VK_LWIN}")
+
+    def test_after_exit_the_windows_key_reaches_other_programs(self):
+        probe = KeyProbe(session)
+        with WineLumitap(session, LOCKED) as app:
+            app.wait_color(RED, timeout=20)
+            app.click(3, 20, 20)
+            app.wait_menu()
+            app.tap("e")  # "&Exit"
+            self.assertEqual(app.wait_exit(20), 0)
+            probe.clear()
+            app.tap("Super_L")
+            probe.wait_for(f"down {VK_LWIN}")
+            probe.wait_for(f"up {VK_LWIN}")
+
+
+if __name__ == "__main__":
+    unittest.main()

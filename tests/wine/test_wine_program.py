@@ -1,0 +1,128 @@
+"""Lumitap.exe under Wine: start-up, colours on press and release, the error keys, the tone and an
+embedded sound measured on the sound server, the Alt and F10 echo, and settings kept across runs."""
+
+import json
+import os
+import time
+import unittest
+
+from wineharness import GREEN, RED, KeyProbe, WineLumitap, WineSession, require_wine, wait_until
+
+session = None
+QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
+
+
+def setUpModule():
+    global session
+    require_wine()
+    session = WineSession()
+    try:
+        session.start()
+    except BaseException:
+        session.close()
+        raise
+
+
+def tearDownModule():
+    if session:
+        session.close()
+
+
+def log_events(app):
+    """The key log's JSON lines so far."""
+    return [json.loads(line) for line in app.output().splitlines() if line.startswith("{")]
+
+
+class WineProgramTest(unittest.TestCase):
+    def test_starts_red_and_shows_each_key_green_while_held(self):
+        with WineLumitap(session, QUIET) as app:
+            app.wait_color(RED, timeout=20)
+            for key in ("a", "space", "F5", "Shift_L"):
+                with self.subTest(key=key):
+                    app.press(key)
+                    app.wait_color(GREEN)
+                    app.release(key)
+                    app.wait_color(RED)
+
+    def test_error_keys_stay_lit_for_the_error_time_after_a_quick_release(self):
+        # TabDuration 2: 1000 ms. The Windows key reaches the window through the shortcut lock.
+        with WineLumitap(session, QUIET | {"TabDuration": "2", "WinLock": "1"}) as app:
+            app.wait_color(RED, timeout=20)
+            for key in ("Pause", "Tab", "Super_L"):
+                with self.subTest(key=key):
+                    app.press(key)
+                    pressed = time.monotonic()
+                    app.wait_color(GREEN)
+                    app.release(key)
+                    app.wait_color(RED, timeout=5)
+                    self.assertGreater(time.monotonic() - pressed, 0.9)
+
+    def test_tone_sounds_the_note_of_the_settings(self):
+        # (settings, hertz, milliseconds) from the note table: note 288 and note 1060.
+        cases = [({}, 1308, 39), ({"Frequency": "60", "Duration": "10"}, 262, 116)]
+        for settings, hertz, ms in cases:
+            with self.subTest(settings=settings):
+                session.pulse.record()
+                with WineLumitap(session, {"PCSpeaker": "True"} | settings) as app:
+                    app.wait_color(RED, timeout=20)
+                    app.press("a")
+                    app.wait_color(GREEN)
+                    app.release("a")
+                    app.wait_color(RED)
+                    [(segment, found)] = app.wait_tones(1, timeout=10)
+                    self.assertAlmostEqual(found, hertz, delta=hertz * 0.02)
+                    self.assertAlmostEqual(segment.length_ms, ms, delta=5)
+
+    def test_embedded_sound_plays_from_memory(self):
+        # Sound 101, "Beep": 316 ms of 8-bit samples at 8000 Hz.
+        session.pulse.record()
+        with WineLumitap(session, {"PCSpeaker": "False", "SoundCard": "True", "Sound": "101"}) as app:
+            app.wait_color(RED, timeout=20)
+            app.tap("a")
+            [(segment, _)] = app.wait_tones(1, timeout=10)
+            self.assertAlmostEqual(segment.length_ms, 316, delta=20)
+
+    def test_alt_and_f10_echo_once_injected_and_not_shown(self):
+        # (key, virtual-key code, scan code): the log gives Windows' own codes.
+        keys = [("Alt_L", 18, 56), ("F10", 121, 68), ("a", 65, 30)]
+        probe = KeyProbe(session)
+        with WineLumitap(session, QUIET, args=["--log=json"]) as app:
+            app.wait_color(RED, timeout=20)
+            for key, vk, _ in keys[:2]:
+                with self.subTest(key=key):
+                    probe.clear()
+                    app.press(key)
+                    app.wait_color(GREEN)
+                    app.release(key)
+                    app.wait_color(RED)
+                    probe.wait_for(f"up {vk} injected")
+                    seen = [line for line in probe.lines if line.split()[1] == str(vk)]
+                    self.assertEqual(seen, [f"down {vk}", f"up {vk}", f"down {vk} injected", f"up {vk} injected"])
+            # A last key: the echo, had it reached the window, would be logged before it.
+            app.tap("a")
+            events = wait_until(lambda: log_events(app) if ("release", 65) in
+                                [(e["event"], e["vk"]) for e in log_events(app)] else None, 10, "the log of 'a'")
+            self.assertEqual([(e["event"], e["vk"], e["keycode"]) for e in events],
+                             [(event, vk, scan) for _, vk, scan in keys for event in ("press", "release")])
+
+    def test_settings_saved_in_one_run_are_read_in_the_next(self):
+        with WineLumitap(session, None) as app:
+            app.wait_color(RED, timeout=20)
+            self.assertFalse(os.path.exists(session.settings_path))
+            app.click(3, 20, 20)
+            app.wait_menu()
+            app.tap("s")  # "&Sound Card Audio"
+            wait_until(lambda: app.read_settings().get("SoundCard", "").strip() == "True", 10, "the audio choice to be saved")
+        # The next run plays the sound card's "Click" (sound 103), not the tone.
+        session.pulse.record()
+        with WineLumitap(session, "keep") as app:
+            app.wait_color(RED, timeout=20)
+            app.tap("a")
+            sounds = app.wait_tones(1, timeout=10)
+            for segment, hertz in sounds:
+                self.assertNotAlmostEqual(hertz, 1308, delta=40)
+                self.assertLess(segment.length_ms, 60)
+
+
+if __name__ == "__main__":
+    unittest.main()

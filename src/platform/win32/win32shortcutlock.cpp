@@ -89,8 +89,7 @@ void Win32ShortcutLock::hook()
         // Makes the thread's message queue, so that the quit message below finds it.
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
         threadId_ = GetCurrentThreadId();
-        HHOOK hook =
-            SetWindowsHookExW(WH_KEYBOARD_LL, reinterpret_cast<HOOKPROC>(&hookProcedure), GetModuleHandleW(nullptr), 0);
+        HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &hookProcedure, GetModuleHandleW(nullptr), 0);
         installed.set_value(hook != nullptr);
         if (!hook)
             return;

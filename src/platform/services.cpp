@@ -5,6 +5,7 @@
 #ifdef _WIN32
 #include "platform/win32/win32audiodevice.h"
 #include "platform/win32/win32keyinjector.h"
+#include "platform/win32/win32keylabels.h"
 #include "platform/win32/win32registry.h"
 #include "platform/win32/win32shell.h"
 #include "platform/win32/win32shortcutlock.h"
@@ -39,8 +40,7 @@ void installWindowsServices(Services& s)
     s.version = std::make_unique<Win32VersionInfo>();
     s.registry = std::make_unique<Win32Registry>();
     s.shell = std::make_unique<Win32Shell>();
-    // No key captions of the layout yet: the key map shows US captions.
-    s.keyLabels.reset();
+    s.keyLabels = std::make_unique<Win32KeyLabels>();
 }
 
 #else

@@ -31,12 +31,11 @@ built=$(date +%s)
 # loads, the compiler's run-time libraries, and the licences they come under.
 app=$build/Lumitap
 rm -rf "$app"
-mkdir -p "$app/platforms" "$app/styles" "$app/printsupport" "$app/licences"
+mkdir -p "$app/platforms" "$app/styles" "$app/licences"
 cp "$build/cmake/Lumitap.exe" "$app/"
 for lib in Core Gui Widgets PrintSupport; do cp "$qt/bin/Qt6$lib.dll" "$app/"; done
 cp "$qt/plugins/platforms/qwindows.dll" "$app/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$app/styles/"
-cp "$qt/plugins/printsupport/windowsprintersupport.dll" "$app/printsupport/"
 for lib in libstdc++-6.dll libgcc_s_seh-1.dll; do cp "$("$triple-g++-posix" -print-file-name="$lib")" "$app/"; done
 cp "/usr/$triple/lib/libwinpthread-1.dll" "$app/"
 find "$app" -name '*.exe' -o -name '*.dll' | xargs "$triple-strip" --strip-unneeded

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
 namespace platform {
 

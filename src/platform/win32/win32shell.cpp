@@ -2,8 +2,9 @@
 
 #include <QFile>
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 namespace platform {
 

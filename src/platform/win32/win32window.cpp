@@ -7,8 +7,9 @@
 #include <QStandardPaths>
 #include <QWindow>
 
-#include <shlobj.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shlobj.h>
 
 namespace platform {
 

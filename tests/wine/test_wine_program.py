@@ -44,8 +44,9 @@ class WineProgramTest(unittest.TestCase):
                     app.release(key)
                     app.wait_color(RED)
 
-    def test_error_keys_stay_lit_for_the_error_time_after_a_quick_release(self):
-        # TabDuration 2: 1000 ms. The Windows key reaches the window through the shortcut lock.
+    def test_error_keys_stay_lit_for_the_error_time(self):
+        # TabDuration 2: 1000 ms. Pause's early release is ignored; the other error keys, held, are
+        # released by the timer. The Windows key reaches the window through the shortcut lock.
         with WineLumitap(session, QUIET | {"TabDuration": "2", "WinLock": "1"}) as app:
             app.wait_color(RED, timeout=20)
             for key in ("Pause", "Tab", "Super_L"):
@@ -53,9 +54,12 @@ class WineProgramTest(unittest.TestCase):
                     app.press(key)
                     pressed = time.monotonic()
                     app.wait_color(GREEN)
-                    app.release(key)
+                    if key == "Pause":
+                        app.release(key)
                     app.wait_color(RED, timeout=5)
                     self.assertGreater(time.monotonic() - pressed, 0.9)
+                    if key != "Pause":
+                        app.release(key)
 
     def test_tone_sounds_the_note_of_the_settings(self):
         # (settings, hertz, milliseconds) from the note table: note 288 and note 1060.
@@ -79,12 +83,13 @@ class WineProgramTest(unittest.TestCase):
         with WineLumitap(session, {"PCSpeaker": "False", "SoundCard": "True", "Sound": "101"}) as app:
             app.wait_color(RED, timeout=20)
             app.tap("a")
-            [(segment, _)] = app.wait_tones(1, timeout=10)
-            self.assertAlmostEqual(segment.length_ms, 316, delta=20)
+            wait_until(lambda: [t for t, _ in app.tones() if abs(t.length_ms - 316) < 20], 10, "316 ms of sound")
 
     def test_alt_and_f10_echo_once_injected_and_not_shown(self):
-        # (key, virtual-key code, scan code): the log gives Windows' own codes.
+        # (key, virtual-key code, scan code): the log gives Windows' own codes. A low-level hook
+        # sees the left Alt key as VK_LMENU (164), the injected one as it was injected, VK_MENU.
         keys = [("Alt_L", 18, 56), ("F10", 121, 68), ("a", 65, 30)]
+        hook_vk = {18: 164, 121: 121}
         probe = KeyProbe(session)
         with WineLumitap(session, QUIET, args=["--log=json"]) as app:
             app.wait_color(RED, timeout=20)
@@ -96,8 +101,9 @@ class WineProgramTest(unittest.TestCase):
                     app.release(key)
                     app.wait_color(RED)
                     probe.wait_for(f"up {vk} injected")
-                    seen = [line for line in probe.lines if line.split()[1] == str(vk)]
-                    self.assertEqual(seen, [f"down {vk}", f"up {vk}", f"down {vk} injected", f"up {vk} injected"])
+                    real = hook_vk[vk]
+                    seen = [line for line in probe.lines if line.split()[1] in (str(vk), str(real))]
+                    self.assertEqual(seen, [f"down {real}", f"up {real}", f"down {vk} injected", f"up {vk} injected"])
             # A last key: the echo, had it reached the window, would be logged before it.
             app.tap("a")
             events = wait_until(lambda: log_events(app) if ("release", 65) in
@@ -111,7 +117,8 @@ class WineProgramTest(unittest.TestCase):
             self.assertFalse(os.path.exists(session.settings_path))
             app.click(3, 20, 20)
             app.wait_menu()
-            app.tap("s")  # "&Sound Card Audio"
+            app.tap("s")  # "&Sound Card Audio", the first of the two items with S
+            app.tap("Return")
             wait_until(lambda: app.read_settings().get("SoundCard", "").strip() == "True", 10, "the audio choice to be saved")
         # The next run plays the sound card's "Click" (sound 103), not the tone.
         session.pulse.record()

@@ -3,6 +3,8 @@
 ; scripts/build-windows.sh passes VERSION, APPDIR (the folder to install),
 ; ICON and OUTFILE.
 Unicode true
+; A 64-bit installer for the 64-bit program (Wine without its 32-bit part runs it too).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 Name "Lumitap ${VERSION}"

@@ -12,7 +12,8 @@ from wineharness import GREEN, RED, KeyProbe, WineLumitap, WineSession, require_
 
 session = None
 LOCKED = {"WinLock": "1", "PCSpeaker": "False", "SoundCard": "False", "TabDuration": "1"}
-VK_LWIN, VK_TAB, VK_MENU, VK_X = 91, 9, 18, 88
+# A low-level hook sees the left Alt key as VK_LMENU.
+VK_LWIN, VK_TAB, VK_LMENU, VK_X = 91, 9, 164, 88
 
 
 def setUpModule():
@@ -40,6 +41,7 @@ class WineShortcutLockTest(unittest.TestCase):
 
     def test_lock_keeps_the_windows_key_and_alt_tab_and_shows_them(self):
         probe = KeyProbe(session)
+        self.addCleanup(probe.close)
         with WineLumitap(session, LOCKED) as app:
             app.wait_color(RED, timeout=20)
             probe.clear()
@@ -57,11 +59,12 @@ class WineShortcutLockTest(unittest.TestCase):
             app.release("Alt_L")
             app.wait_color(RED)
             self.settle(app, probe)
-            self.assertIn(f"down {VK_MENU}", probe.lines)
+            self.assertIn(f"down {VK_LMENU}", probe.lines)
             self.assertFalse([line for line in probe.lines if line.split()[1] == str(VK_TAB)], probe.lines)
 
     def test_without_the_lock_the_windows_key_reaches_other_programs(self):
         probe = KeyProbe(session)
+        self.addCleanup(probe.close)
         with WineLumitap(session, LOCKED | {"WinLock": "0"}) as app:
             app.wait_color(RED, timeout=20)
             probe.clear()
@@ -69,19 +72,29 @@ class WineShortcutLockTest(unittest.TestCase):
             probe.wait_for(f"down {VK_LWIN}")
             probe.wait_for(f"up {VK_LWIN}")
 
-    def test_after_exit_the_windows_key_reaches_other_programs(self):
+    def test_when_lumitap_is_not_active_or_has_ended_the_windows_key_reaches_other_programs(self):
         probe = KeyProbe(session)
+        self.addCleanup(probe.close)
         with WineLumitap(session, LOCKED) as app:
             app.wait_color(RED, timeout=20)
+            # Another window takes the keyboard: the lock lets go.
+            window = probe.window(app)
+            app.focus(window)
+            probe.clear()
+            app.tap("Super_L")
+            probe.wait_for(f"up {VK_LWIN}")
+            self.assertIn(f"down {VK_LWIN}", probe.lines)
+            # Back to Lumitap, which ends through its menu.
+            app.focus()
             app.click(3, 20, 20)
             app.wait_menu()
             app.tap("e")  # "&Exit"
             self.assertEqual(app.wait_exit(20), 0)
+            app.focus(window)
             probe.clear()
             app.tap("Super_L")
-            probe.wait_for(f"down {VK_LWIN}")
             probe.wait_for(f"up {VK_LWIN}")
-
+            self.assertIn(f"down {VK_LWIN}", probe.lines)
 
 if __name__ == "__main__":
     unittest.main()

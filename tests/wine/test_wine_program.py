@@ -91,6 +91,7 @@ class WineProgramTest(unittest.TestCase):
         keys = [("Alt_L", 18, 56), ("F10", 121, 68), ("a", 65, 30)]
         hook_vk = {18: 164, 121: 121}
         probe = KeyProbe(session)
+        self.addCleanup(probe.close)
         with WineLumitap(session, QUIET, args=["--log=json"]) as app:
             app.wait_color(RED, timeout=20)
             for key, vk, _ in keys[:2]:

@@ -215,3 +215,14 @@ class KeyProbe:
 
     def clear(self):
         self.lines.clear()
+
+    def window(self, app):
+        """The id of the probe's own window."""
+        found = app.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name", "^Lumitap key probe$",
+                            check=False).split()
+        if len(found) != 1:
+            raise HarnessError(f"the key probe's window is not to be found: {found}")
+        return int(found[0])
+
+    def close(self):
+        _end(self.proc)

@@ -9,7 +9,7 @@
 #   Lumitap-<version>-setup.exe         the installer (per user, no administrator rights)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DIR:-build-windows}
+build=$(realpath -m "${BUILD_DIR:-build-windows}")
 version=$(sed -n 's/^project(Lumitap VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 triple=x86_64-w64-mingw32
 
@@ -21,7 +21,8 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -G Ninja -S . -B "$build/cmake" -DCMAKE_BUILD_TYPE=Release \
+# -O2, as the Linux build: at -O3 GCC 12 warns falsely about std::string's operator+ (-Wrestrict).
+cmake -G Ninja -S . -B "$build/cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw64.cmake" "${launcher[@]}" >/dev/null
 cmake --build "$build/cmake" -j"$(nproc)"
@@ -62,8 +63,8 @@ EOF
 
 rm -f "$build"/Lumitap-*-windows-x64.zip "$build"/Lumitap-*-setup.exe
 (cd "$build" && zip -qr9 "Lumitap-$version-windows-x64.zip" Lumitap)
-makensis -V2 -DVERSION="$version" -DAPPDIR="$PWD/$app" -DICON="$PWD/resources/windows/lumitap.ico" \
-  -DOUTFILE="$PWD/$build/Lumitap-$version-setup.exe" resources/windows/lumitap.nsi
+makensis -V2 -DVERSION="$version" -DAPPDIR="$app" -DICON="$PWD/resources/windows/lumitap.ico" \
+  -DOUTFILE="$build/Lumitap-$version-setup.exe" resources/windows/lumitap.nsi
 done_at=$(date +%s)
 echo "build-windows.sh: Qt $((qt_done - started)) s, Lumitap.exe $((built - qt_done)) s," \
-  "folder, zip and installer $((done_at - built)) s; in $build/"
+  "folder, zip and installer $((done_at - built)) s; in $build"

@@ -6,7 +6,7 @@ system's."""
 import os
 import unittest
 
-from wineharness import RED, WineLumitap, WineSession, require_wine, wait_until
+from wineharness import RED, WineLumitap, open_session, wait_until
 
 session = None
 MSINFO_KEY = r"HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO"
@@ -16,13 +16,7 @@ QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
 
 def setUpModule():
     global session
-    require_wine()
-    session = WineSession()
-    try:
-        session.start()
-    except BaseException:
-        session.close()
-        raise
+    session = open_session()
 
 
 def tearDownModule():

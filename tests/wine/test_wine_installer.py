@@ -7,20 +7,14 @@ import os
 import unittest
 import zipfile
 
-from wineharness import GREEN, RED, WineLumitap, WineSession, require_wine, wait_until, windows_build
+from wineharness import GREEN, RED, WineLumitap, open_session, wait_until, windows_build
 
 session = None
 
 
 def setUpModule():
     global session
-    require_wine()
-    session = WineSession()
-    try:
-        session.start()
-    except BaseException:
-        session.close()
-        raise
+    session = open_session()
 
 
 def tearDownModule():

@@ -8,7 +8,7 @@ as on Wine). A key the probe never sees was kept."""
 
 import unittest
 
-from wineharness import GREEN, RED, KeyProbe, WineLumitap, WineSession, require_wine
+from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, open_session, wait_until
 
 session = None
 LOCKED = {"WinLock": "1", "PCSpeaker": "False", "SoundCard": "False", "TabDuration": "1"}
@@ -18,13 +18,7 @@ VK_LWIN, VK_TAB, VK_LMENU, VK_X = 91, 9, 164, 88
 
 def setUpModule():
     global session
-    require_wine()
-    session = WineSession()
-    try:
-        session.start()
-    except BaseException:
-        session.close()
-        raise
+    session = open_session()
 
 
 def tearDownModule():
@@ -33,6 +27,23 @@ def tearDownModule():
 
 
 class WineShortcutLockTest(unittest.TestCase):
+    def assert_reaches(self, app, probe, key, vk):
+        """Taps key until the probe sees both its press and its release. Right after a change of focus
+        Wine may still be taking in the new focus (a press in that moment reaches no program, only its
+        release does) and Lumitap may still be letting go of its lock; a key it keeps for good never
+        reaches the probe, and the wait fails."""
+
+        def reached():
+            probe.clear()
+            app.tap(key)
+            try:
+                probe.wait_for(f"up {vk}", timeout=2)
+            except HarnessError:
+                return False
+            return f"down {vk}" in probe.lines
+
+        wait_until(reached, 15, f"{key} to reach the key probe (it saw {probe.lines})")
+
     def settle(self, app, probe):
         """Taps x, which no lock keeps, and waits until the probe has seen it: by then it has seen
         every key before it that reached it."""
@@ -80,10 +91,7 @@ class WineShortcutLockTest(unittest.TestCase):
             # Another window takes the keyboard: the lock lets go.
             window = probe.window(app)
             app.focus(window)
-            probe.clear()
-            app.tap("Super_L")
-            probe.wait_for(f"up {VK_LWIN}")
-            self.assertIn(f"down {VK_LWIN}", probe.lines)
+            self.assert_reaches(app, probe, "Super_L", VK_LWIN)
             # Back to Lumitap, which ends through its menu.
             app.focus()
             app.click(3, 20, 20)
@@ -91,10 +99,7 @@ class WineShortcutLockTest(unittest.TestCase):
             app.tap("e")  # "&Exit"
             self.assertEqual(app.wait_exit(20), 0)
             app.focus(window)
-            probe.clear()
-            app.tap("Super_L")
-            probe.wait_for(f"up {VK_LWIN}")
-            self.assertIn(f"down {VK_LWIN}", probe.lines)
+            self.assert_reaches(app, probe, "Super_L", VK_LWIN)
 
 if __name__ == "__main__":
     unittest.main()

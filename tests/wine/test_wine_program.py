@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from wineharness import GREEN, RED, KeyProbe, WineLumitap, WineSession, require_wine, wait_until
+from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, open_session, wait_until
 
 session = None
 QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
@@ -14,13 +14,7 @@ QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
 
 def setUpModule():
     global session
-    require_wine()
-    session = WineSession()
-    try:
-        session.start()
-    except BaseException:
-        session.close()
-        raise
+    session = open_session()
 
 
 def tearDownModule():
@@ -82,7 +76,9 @@ class WineProgramTest(unittest.TestCase):
         session.pulse.record()
         with WineLumitap(session, {"PCSpeaker": "False", "SoundCard": "True", "Sound": "101"}) as app:
             app.wait_color(RED, timeout=20)
-            app.tap("a")
+            app.press("a")
+            app.wait_color(GREEN)
+            app.release("a")
             wait_until(lambda: [t for t, _ in app.tones() if abs(t.length_ms - 316) < 20], 10, "316 ms of sound")
 
     def test_alt_and_f10_echo_once_injected_and_not_shown(self):
@@ -125,8 +121,20 @@ class WineProgramTest(unittest.TestCase):
         session.pulse.record()
         with WineLumitap(session, "keep") as app:
             app.wait_color(RED, timeout=20)
-            app.tap("a")
-            sounds = app.wait_tones(1, timeout=10)
+
+            # Wine may lose the start of the first sound a process plays, and this click lasts 34 ms:
+            # press again until one is heard. The tone, had the settings not been read, would be heard.
+            def heard():
+                app.press("a")
+                app.wait_color(GREEN)
+                app.release("a")
+                app.wait_color(RED)
+                try:
+                    return app.wait_tones(1, timeout=3)
+                except HarnessError:
+                    return None
+
+            sounds = wait_until(heard, 30, "the click of sound 103")
             for segment, hertz in sounds:
                 self.assertNotAlmostEqual(hertz, 1308, delta=40)
                 self.assertLess(segment.length_ms, 60)

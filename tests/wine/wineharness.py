@@ -47,6 +47,18 @@ def program():
     return os.path.join(windows_build(), "Lumitap", "Lumitap.exe")
 
 
+def open_session():
+    """A started Wine session for a test module (skipped where Wine is missing); closed again if it fails to start."""
+    require_wine()
+    session = WineSession()
+    try:
+        session.start()
+    except BaseException:
+        session.close()
+        raise
+    return session
+
+
 def require_wine():
     """Skips the calling test module where Wine or the Windows build is missing; in CI that is a failure."""
     needed = ["wine", "wineserver", "Xvfb", "xdotool", MINGW_CC, "pulseaudio", "parec", "pactl"]

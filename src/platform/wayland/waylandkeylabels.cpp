@@ -1,9 +1,10 @@
 #include "platform/wayland/waylandkeylabels.h"
 
+#include "platform/wayland/waylandqueue.h"
+
 #include "platform/xkb/xkbcaptions.h"
 
 #include <QGuiApplication>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -18,19 +19,13 @@ namespace platform {
 
 WaylandKeyLabels::WaylandKeyLabels()
 {
-    QPlatformNativeInterface* native = qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
-    display_ = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+    display_ = toolkitWaylandDisplay();
     if (!display_)
         return;
     context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     queue_ = wl_display_create_queue(display_);
-    // Everything made here answers on our queue, never on the toolkit's.
-    auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
-    registry_ = wl_display_get_registry(wrapped);
-    wl_proxy_wrapper_destroy(wrapped);
     static const wl_registry_listener listener = {&onGlobal, &onGlobalRemove};
-    wl_registry_add_listener(registry_, &listener, this);
+    registry_ = registryOnQueue(display_, queue_, &listener, this);
     // The seat, then its capabilities, then the keymap.
     for (int i = 0; i < 3; ++i)
         wl_display_roundtrip_queue(display_, queue_);

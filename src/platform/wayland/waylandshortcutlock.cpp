@@ -1,5 +1,7 @@
 #include "platform/wayland/waylandshortcutlock.h"
 
+#include "platform/wayland/waylandqueue.h"
+
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 
 #include <QEvent>
@@ -47,21 +49,13 @@ WaylandShortcutLock::~WaylandShortcutLock()
 
 void WaylandShortcutLock::bindManager()
 {
-    QPlatformNativeInterface* native = qGuiApp ? QGuiApplication::platformNativeInterface() : nullptr;
-    if (!native)
-        return;
-    display_ = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+    display_ = toolkitWaylandDisplay();
     if (!display_)
         return;
     queue_ = wl_display_create_queue(display_);
-    // The registry, and so the manager and its inhibitors, answer on our queue,
-    // never on the toolkit's.
-    auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue_);
-    registry_ = wl_display_get_registry(wrapped);
-    wl_proxy_wrapper_destroy(wrapped);
+    // The manager and its inhibitors answer on our queue, never on the toolkit's.
     static const wl_registry_listener listener = {&onGlobal, &onGlobalRemove};
-    wl_registry_add_listener(registry_, &listener, this);
+    registry_ = registryOnQueue(display_, queue_, &listener, this);
     wl_display_roundtrip_queue(display_, queue_);
 }
 

@@ -43,6 +43,8 @@ test=(
   # The Wayland end-to-end tests: a headless compositor, keys and screenshots,
   # and xhost to let the tests' X clients into XWayland.
   sway xwayland wtype grim x11-xserver-utils
+  # GNOME Shell, headless, for the GNOME end-to-end tests (it brings gdbus with it).
+  gnome-shell
   # The Debian package test.
   debhelper devscripts lintian dpkg-dev fakeroot man-db
 )

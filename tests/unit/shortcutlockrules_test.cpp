@@ -179,6 +179,9 @@ TEST(LockNotice, SaysEachProblemOnceInItsOwnWords)
         for (const char* part : {"GNOME", "restart", "Settings"})
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
     }
+    // GNOME declines only after Super+Escape; going back to the window gets the lock again.
+    EXPECT_NE(platform::lockProblemText(LockProblem::Declined).find("switch to another window and back"),
+              std::string::npos);
     EXPECT_NE(platform::lockProblemText(LockProblem::ThroughXWayland).find("QT_QPA_PLATFORM"), std::string::npos);
 }
 

@@ -11,9 +11,12 @@ std::string lockProblemText(LockProblem problem)
         return "Lumitap: the shortcut lock cannot hold here: this Wayland compositor does not let programs take its "
                "shortcuts (keyboard shortcuts inhibit), so they stay active.";
     case LockProblem::Declined:
+        // GNOME 43 says this only after Super+Escape, its key to take the shortcuts back: a new request is
+        // granted then, without asking, and Lumitap makes one when its window is activated again.
         return "Lumitap: the shortcut lock does not hold: the compositor declined to pass its shortcuts to Lumitap "
-               "(on GNOME, which asks only once per start, restart Lumitap to be asked again, or allow it in "
-               "Settings, Apps, Lumitap; on sway, see 'shortcuts_inhibitor').";
+               "(on GNOME, Super+Escape does that); switch to another window and back for Lumitap to ask again "
+               "(on GNOME after Deny, restart Lumitap instead, or allow it in Settings, Apps, Lumitap; on sway, "
+               "see 'shortcuts_inhibitor').";
     case LockProblem::NotGranted:
         return "Lumitap: the shortcut lock does not hold yet: the compositor has not let Lumitap take its shortcuts "
                "(on GNOME, answer Allow if it is asking; after Deny, restart Lumitap to be asked again, or allow it "

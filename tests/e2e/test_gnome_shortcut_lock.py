@@ -81,8 +81,9 @@ class GnomeShortcutLockTest(unittest.TestCase):
         shell.wait_dialog(INHIBIT_DIALOG)
         asked = time.monotonic()
         wait_until(lambda: NOT_GRANTED in app.output(), 15, "Lumitap to say the lock is not granted", interval=0.05)
-        # Not before the answer is overdue: the dialog taking the keyboard is no answer.
-        self.assertGreater(time.monotonic() - asked, 4, app.output())
+        # Not before the answer is overdue (5 s after the request, which came a moment before the dialog was seen
+        # open): the dialog taking the keyboard is no answer.
+        self.assertGreater(time.monotonic() - asked, 3, app.output())
         self.assertIn(INHIBIT_DIALOG, shell.dialogs())
         # Deny, which GNOME does not report: the shortcuts stay GNOME's, and nothing more is said.
         shell.tap("Escape")

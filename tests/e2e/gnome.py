@@ -8,15 +8,15 @@
         assert not shell.overview_active()
 
 Each GnomeShell starts gnome-shell (mutter) headless with one 1280x800 virtual
-monitor, a session bus and a system bus of its own (the shell waits for
-logind on the system bus until a timeout when there is none to answer), all
+monitor, a session bus and a system bus of its own (the shell does not
+start without a system bus; logind and the like may be absent from it), all
 in one process group that is ended on exit. Its home, settings (GLib's
 keyfile back end) and runtime folder are in its own temporary folder.
 
 The shell's state is read through its Eval method, which answers only in the
 shell's unsafe mode: a one-line extension of the test's own turns that on.
-Keys go in through a virtual keyboard made inside the shell, the one kind of
-device mutter's remote desktop sessions use; it stays on the seat for the
+Keys go in through a virtual keyboard made inside the shell, the kind of
+device mutter's remote desktop sessions make; it stays on the seat for the
 whole session, as a real keyboard does. Keys are named by their Linux input
 codes (KEYS).
 
@@ -32,7 +32,6 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 import unittest
 
 from harness import CAPTION, HarnessError, Program, _end, binary, wait_until

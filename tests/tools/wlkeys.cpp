@@ -1,10 +1,9 @@
 // A keyboard for a Wayland compositor with a real layout: keys by their input
 // event codes, as a physical keyboard sends them (wtype makes up a keymap of
-// its own, with made-up codes). Reads lines from standard input, each
-// answered with "ok" once the compositor has handled it:
+// its own, with made-up codes). Reads the lines of keysteps.h, and also
 //   layout fr                    compiles that xkb layout (pc105) and uses it
-//   30+ 40 30- 5 30+ 40 30-      presses (+) and releases (-) keys by code, with waits in ms
 // Starts with the layout named on its command line.
+#include "keysteps.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 #include <wayland-client.h>
@@ -16,10 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -70,26 +67,6 @@ uint32_t now()
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool sendSteps(wl_display* display, zwp_virtual_keyboard_v1* keyboard, std::istringstream& steps)
-{
-    std::string step;
-    while (steps >> step) {
-        const char last = step.back();
-        const long value = std::strtol(step.c_str(), nullptr, 10);
-        if (last == '+' || last == '-') {
-            zwp_virtual_keyboard_v1_key(keyboard, now(), static_cast<uint32_t>(value),
-                                        last == '+' ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
-            // Out before the wait, so the gaps are the gaps the compositor sees.
-            wl_display_flush(display);
-        } else if (value >= 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(value));
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -114,30 +91,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "wlkeys: no keymap for that layout\n");
         return 2;
     }
-    wl_display_roundtrip(display);
-    std::printf("ready\n");
-    std::fflush(stdout);
-
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::istringstream words(line);
-        std::string first;
-        words >> first;
-        bool done = false;
-        if (first == "layout") {
-            std::string layout;
-            words >> layout;
-            done = useLayout(keyboard, layout);
-        } else {
-            std::istringstream steps(line);
-            done = sendSteps(display, keyboard, steps);
-        }
-        if (wl_display_roundtrip(display) < 0)
-            return 1;
-        std::printf(done ? "ok\n" : "error\n");
-        std::fflush(stdout);
-    }
+    const keysteps::SendKey sendKey = [keyboard](uint32_t code, bool pressed) {
+        zwp_virtual_keyboard_v1_key(keyboard, now(), code,
+                                    pressed ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    };
+    const int status = keysteps::serve(display, sendKey, [keyboard](const std::string& word, std::istringstream& rest) {
+        std::string layout;
+        return word == "layout" && rest >> layout && useLayout(keyboard, layout);
+    });
     zwp_virtual_keyboard_v1_destroy(keyboard);
     wl_display_disconnect(display);
-    return 0;
+    return status;
 }

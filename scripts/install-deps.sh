@@ -45,6 +45,8 @@ test=(
   sway xwayland wtype grim x11-xserver-utils
   # GNOME Shell, headless, for the GNOME end-to-end tests (it brings gdbus with it).
   gnome-shell
+  # The KDE tests: KWin (about 39 MB to fetch) and the protocol of its fake input, which their key tool uses.
+  kwin-wayland plasma-wayland-protocols
   # The Debian package test.
   debhelper devscripts lintian dpkg-dev fakeroot man-db
 )

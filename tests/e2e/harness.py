@@ -31,6 +31,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_analysis  # noqa: E402
@@ -57,6 +58,17 @@ def wait_until(predicate, timeout, what, interval=0.005):
         if time.monotonic() > deadline:
             raise HarnessError(f"timed out after {timeout} s waiting for {what}")
         time.sleep(interval)
+
+
+def require(*tools, missing=()):
+    """Skips the calling test when a tool it needs is not on the PATH (or something named in missing is absent);
+    in CI a missing tool is a failure."""
+    missing = [t for t in tools if not shutil.which(t)] + list(missing)
+    if missing:
+        message = f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)"
+        if os.environ.get("CI"):
+            raise HarnessError(message)
+        raise unittest.SkipTest(message)
 
 
 def binary():

@@ -5,25 +5,13 @@ can be killed, started again on the same socket, frozen and thawed, as a
 desktop's sound server may be. Everything it keeps goes into the given folder."""
 
 import os
-import shutil
 import signal
 import subprocess
-import unittest
 
 import audio_analysis as aa
-from harness import _end, wait_until
+from harness import _end, require, wait_until  # noqa: F401 (require: for the tests)
 
 SINK = "lumitap_test"
-
-
-def require(*tools):
-    """Skips the calling test when a tool is missing; in CI a missing tool is a failure."""
-    missing = [t for t in tools if not shutil.which(t)]
-    if missing:
-        message = f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)"
-        if os.environ.get("CI"):
-            raise AssertionError(message)
-        raise unittest.SkipTest(message)
 
 
 class PulseServer:

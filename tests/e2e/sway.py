@@ -30,9 +30,8 @@ import shutil
 import subprocess
 import tempfile
 import time
-import unittest
 
-from harness import CAPTION, HarnessError, Program, _end, binary, tool, wait_until
+from harness import CAPTION, HarnessError, Program, _end, binary, require, tool, wait_until
 
 TEST_USER = "lumitap-e2e"
 OUTPUT = (1280, 800)
@@ -63,13 +62,7 @@ def _within(predicate, timeout, interval=0.05):
 
 def require_sway(xwayland=False):
     """Skips the calling test where sway cannot run at all; in CI a missing tool is a failure."""
-    needed = ["sway", "swaymsg", "wtype", "grim"] + (["Xwayland", "xhost"] if xwayland else [])
-    missing = [t for t in needed if not shutil.which(t)]
-    if missing:
-        message = f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)"
-        if os.environ.get("CI"):
-            raise HarnessError(message)
-        raise unittest.SkipTest(message)
+    require("sway", "swaymsg", "wtype", "grim", *(["Xwayland", "xhost"] if xwayland else []))
 
 
 def _test_user():

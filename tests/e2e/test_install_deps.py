@@ -13,8 +13,8 @@ import unittest
 SCRIPT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "install-deps.sh"))
 
 TEST_ONLY = {"pulseaudio", "pulseaudio-utils", "pipewire", "wireplumber", "pipewire-pulse", "sox", "libgtest-dev",
-             "libgmock-dev", "clang", "sway", "wtype", "grim", "gnome-shell", "lintian", "debhelper", "devscripts",
-             "fakeroot", "man-db"}
+             "libgmock-dev", "clang", "sway", "wtype", "grim", "gnome-shell", "kwin-wayland", "plasma-wayland-protocols",
+             "lintian", "debhelper", "devscripts", "fakeroot", "man-db"}
 DEMO = {"xvfb", "xdotool", "imagemagick", "python3"}
 WINDOWS = {"g++-mingw-w64-x86-64-posix", "qt6-base-dev-tools", "dpkg-dev", "nsis", "wine", "wine64"}
 BUILD = {"cmake", "qt6-base-dev", "qt6-qpa-plugins", "libsdl2-dev", "libx11-dev", "libxtst-dev", "libwayland-dev",

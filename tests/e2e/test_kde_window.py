@@ -1,0 +1,90 @@
+"""Lumitap natively under KWin (KDE Plasma's compositor): the shortcut lock keeps KWin's own shortcuts away
+from the desktop while Lumitap has the keyboard and gives them back when it has not, and KWin's task switcher
+taking the keyboard in the middle of Alt+Tab ends the display of Alt, whose release then goes to the desktop."""
+
+import json
+import unittest
+
+from harness import wait_until
+from kwin import ALT, F12, KEY_A, KEY_B, META, PROBE_FIRED, TAB, KWin, KWinLumitap
+
+LOCK_ON = {"WinLock": "1", "PCSpeaker": "False"}
+LOCK_OFF = {"WinLock": "0", "PCSpeaker": "False"}
+
+
+def records(app, event):
+    return [json.loads(line) for line in app.output().splitlines()
+            if line.startswith("{") and f'"event":"{event}"' in line]
+
+
+class KdeTest(unittest.TestCase):
+    # One KWin for the module: it starts in well under a second, but its windows come and go cleanly, and
+    # each test has windows of its own.
+    @classmethod
+    def setUpClass(cls):
+        cls.kwin = KWin().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin.close()
+
+    def send_shortcuts(self):
+        """Types the probe's Meta+F12, then Alt+Tab; which of them KWin acted on, once it has handled them:
+        "meta-f12" when the probe's shortcut fired, "alt-tab" when the task switcher changed the active window."""
+        kwin = self.kwin
+        active, fired = kwin.active(), kwin.probe().count(PROBE_FIRED)
+        kwin.keys(META, F12)
+        kwin.keys(ALT, TAB)
+        kwin.settle()
+        return ({"meta-f12"} if kwin.probe().count(PROBE_FIRED) > fired else set()) | (
+            {"alt-tab"} if kwin.active() != active else set())
+
+    def test_lock_keeps_kwins_shortcuts_while_lumitap_has_the_keyboard(self):
+        kwin = self.kwin
+        with KWinLumitap(kwin, LOCK_OFF) as other, KWinLumitap(kwin, LOCK_ON, args=["--log=json"]) as app:
+            # The lock follows the keyboard a moment after KWin gives it: the first round may still go by.
+            wait_until(lambda: self.send_shortcuts() == set(), 10, "KWin's shortcuts to be held back", interval=0)
+            app.wait_active()
+            # Their keys reach Lumitap instead, Tab too.
+            pressed = [r["key"] for r in records(app, "press")]
+            self.assertEqual(pressed[-4:], ["Super_L", "F12", "Alt_L", "Tab"], app.output())
+            self.assertEqual(records(app, "lost"), [])
+            # With the other window active, whose lock is off, both fire: Alt+Tab goes back to Lumitap.
+            other.activate()
+            self.assertEqual(self.send_shortcuts(), {"meta-f12", "alt-tab"})
+            app.wait_active()
+            self.assertEqual(self.send_shortcuts(), set())
+            self.assertNotIn("shortcut lock", app.output())
+
+    def test_kwins_shortcuts_fire_with_the_lock_off(self):
+        with KWinLumitap(self.kwin, LOCK_OFF) as other, KWinLumitap(self.kwin, LOCK_OFF) as app:
+            self.assertEqual(self.send_shortcuts(), {"meta-f12", "alt-tab"})
+            other.wait_active()
+
+    def test_the_task_switcher_taking_the_keyboard_ends_the_display_of_alt(self):
+        kwin = self.kwin
+        with KWinLumitap(kwin, LOCK_OFF, args=["--log=json"]) as app:
+            # A key through first: a window that got the keyboard and lost it again before the toolkit had
+            # made it active would never hear it was left.
+            kwin.keys(KEY_A)
+            wait_until(lambda: records(app, "release"), 5, "the first key to reach Lumitap")
+            kwin.send(f"{ALT}+", f"{TAB}+")
+            kwin.settle()  # the switcher is open, Alt held
+            # The switcher takes the keyboard with the next key: Lumitap ends Alt's display and logs it.
+            kwin.send(f"{TAB}-")
+            lost = wait_until(lambda: records(app, "lost"), 5, "the log to say the keyboard was lost")
+            self.assertEqual([(r["key"], r["vk"]) for r in lost], [("Alt_L", 18)], lost)
+            # Alt's release closes the switcher, which gives the keyboard back to Lumitap, its only window.
+            kwin.send(f"{ALT}-")
+            kwin.settle()
+            app.wait_active()
+            kwin.keys(KEY_B)
+            # Alt's release went to the desktop; b is a key on its own, not one pressed with Alt held.
+            wait_until(lambda: [r["key"] for r in records(app, "release")] == ["a", "b"], 5,
+                       "the next key to be logged")
+            self.assertEqual([(r["key"], r["modifiers"]) for r in records(app, "press")],
+                             [("a", 0), ("Alt_L", 4), ("b", 0)], app.output())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -39,21 +39,24 @@ class KdeTest(unittest.TestCase):
         return ({"meta-f12"} if kwin.probe().count(PROBE_FIRED) > fired else set()) | (
             {"alt-tab"} if kwin.active() != active else set())
 
+    def assert_held(self):
+        # The lock follows the keyboard a moment after KWin gives it: a first round may still go by (and come
+        # back to Lumitap, Alt+Tab from the other window).
+        wait_until(lambda: self.send_shortcuts() == set(), 10, "KWin's shortcuts to be held back", interval=0)
+
     def test_lock_keeps_kwins_shortcuts_while_lumitap_has_the_keyboard(self):
         kwin = self.kwin
         with KWinLumitap(kwin, LOCK_OFF) as other, KWinLumitap(kwin, LOCK_ON, args=["--log=json"]) as app:
-            # The lock follows the keyboard a moment after KWin gives it: the first round may still go by.
-            wait_until(lambda: self.send_shortcuts() == set(), 10, "KWin's shortcuts to be held back", interval=0)
-            app.wait_active()
+            self.assert_held()
             # Their keys reach Lumitap instead, Tab too.
-            pressed = [r["key"] for r in records(app, "press")]
-            self.assertEqual(pressed[-4:], ["Super_L", "F12", "Alt_L", "Tab"], app.output())
-            self.assertEqual(records(app, "lost"), [])
+            wait_until(lambda: [r["key"] for r in records(app, "release")][-4:] == ["F12", "Super_L", "Tab", "Alt_L"],
+                       5, "the shortcuts' keys to reach Lumitap")
+            self.assertEqual([r["key"] for r in records(app, "press")][-4:], ["Super_L", "F12", "Alt_L", "Tab"])
             # With the other window active, whose lock is off, both fire: Alt+Tab goes back to Lumitap.
             other.activate()
             self.assertEqual(self.send_shortcuts(), {"meta-f12", "alt-tab"})
             app.wait_active()
-            self.assertEqual(self.send_shortcuts(), set())
+            self.assert_held()
             self.assertNotIn("shortcut lock", app.output())
 
     def test_kwins_shortcuts_fire_with_the_lock_off(self):

@@ -17,7 +17,8 @@ A KWin script of the harness's own prints to KWin's log which window becomes
 active (by process id), and registers a shortcut that the harness invokes over
 the bus: KWin's shortcuts fire through the bus in order, so once that one has
 fired, any fired by the keys sent before has too. That is what settle() waits
-for. There are no pixels: KWin's screenshot effect needs OpenGL compositing.
+for. There are no pixels: KWin's screenshot effect needs OpenGL compositing,
+and even then its interface serves only programs that a desktop file names.
 
 Every wait has a deadline and waits for a condition. Every process started here
 is ended on exit. Python standard library only. Needs kwin_wayland,
@@ -34,7 +35,7 @@ from harness import HarnessError, Program, _end, binary, require, tool, wait_unt
 OUTPUT = (1280, 800)
 PROBE = "lumitap-probe:"
 SYNC_SHORTCUT = "Lumitap Tests Sync"
-# A global shortcut of KWin's own that the probe adds, and what it prints when it fires.
+# A global shortcut that the probe adds to KWin's own, and what it prints when it fires.
 PROBE_SHORTCUT = "Meta+F12"
 PROBE_FIRED = "shortcut"
 
@@ -51,7 +52,6 @@ registerShortcut("{SYNC_SHORTCUT}", "{SYNC_SHORTCUT}", "", function() {{ print("
 registerShortcut("Lumitap Tests Probe", "Lumitap Tests Probe", "{PROBE_SHORTCUT}",
                  function() {{ print("{PROBE} {PROBE_FIRED}"); }});
 workspace.clientActivated.connect(function(window) {{ print("{PROBE} active " + (window ? window.pid : 0)); }});
-print("{PROBE} ready");
 """
 
 
@@ -88,6 +88,7 @@ class KWin(_Session):
         self.log_path = None
         self._syncs = 0
         self._scripts = 0
+        self._held = set()
 
     def _start(self):
         require_kwin()
@@ -134,7 +135,6 @@ class KWin(_Session):
                                                                       check=False) or ""),
                    30, "KWin to offer its scripting on the bus", interval=0.05)
         self.run_script(PROBE_SCRIPT, keep=True)
-        wait_until(lambda: "ready" in self.probe(), 10, "KWin to run the probe script", interval=0.02)
 
         self.keyboard = subprocess.Popen([tool("kwinkeys")], env=self.env(), stdin=subprocess.PIPE,
                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -173,15 +173,18 @@ class KWin(_Session):
         return r.stdout
 
     def run_script(self, source, keep=False):
-        """Runs a KWin script; unloaded at once unless kept (its shortcuts and connections stay while loaded)."""
+        """Runs a KWin script to its end; then unloaded unless kept (its shortcuts and connections stay while
+        loaded)."""
         self._scripts += 1
         name = f"lumitap-tests-{self._scripts}"
         path = os.path.join(self.dir, name + ".js")
         with open(path, "w") as f:
-            f.write(source)
+            # KWin reads the file in the background after start: the script says when it has run.
+            f.write(f'{source}\nprint("{PROBE} ran {name}");\n')
         self._dbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", f"string:{path}",
                    f"string:{name}")
         self._dbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
+        wait_until(lambda: f"ran {name}" in self.probe(), 10, f"KWin to run the script {name}", interval=0.02)
         if not keep:
             self._dbus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", f"string:{name}")
 
@@ -200,7 +203,10 @@ class KWin(_Session):
         self.run_script(f"""workspace.clientList().forEach(function(window) {{
             if (window.pid == {int(pid)}) workspace.activeClient = window;
         }});""")
-        wait_until(lambda: self.active() == pid, 10, f"KWin to activate the window of {pid}", interval=0.02)
+        try:
+            wait_until(lambda: self.active() == pid, 10, f"KWin to activate the window of {pid}", interval=0.02)
+        except HarnessError as e:
+            raise HarnessError(f"{e}; KWin's probe said {self.probe()[-8:]}:\n{self.log()[-2000:]}") from None
 
     def settle(self, timeout=10):
         """Waits until every shortcut fired by the keys sent before has done its work."""
@@ -230,6 +236,16 @@ class KWin(_Session):
         self.keyboard.stdin.write(" ".join(str(s) for s in steps) + "\n")
         self.keyboard.stdin.flush()
         self._keyboard_says("ok")
+        for step in map(str, steps):
+            if step.endswith("+"):
+                self._held.add(int(step[:-1]))
+            elif step.endswith("-"):
+                self._held.discard(int(step[:-1]))
+
+    def let_go(self):
+        """Releases every key still held, as after a test that failed halfway through a shortcut."""
+        if self._held:
+            self.send(*[f"{code}-" for code in sorted(self._held)])
 
     def keys(self, *codes):
         """Presses the keys in order and releases them in reverse, as a shortcut is typed."""

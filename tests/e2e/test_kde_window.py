@@ -2,6 +2,7 @@
 from the desktop while Lumitap has the keyboard and gives them back when it has not, and KWin's task switcher
 taking the keyboard in the middle of Alt+Tab ends the display of Alt, whose release then goes to the desktop."""
 
+import contextlib
 import json
 import unittest
 
@@ -18,8 +19,7 @@ def records(app, event):
 
 
 class KdeTest(unittest.TestCase):
-    # One KWin for the module: it starts in well under a second, but its windows come and go cleanly, and
-    # each test has windows of its own.
+    # One KWin for the module; each test has windows of its own, which end with it.
     @classmethod
     def setUpClass(cls):
         cls.kwin = KWin().__enter__()
@@ -27,6 +27,9 @@ class KdeTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.kwin.close()
+
+    def tearDown(self):
+        self.kwin.let_go()
 
     def send_shortcuts(self):
         """Types the probe's Meta+F12, then Alt+Tab; which of them KWin acted on, once it has handled them:
@@ -65,8 +68,20 @@ class KdeTest(unittest.TestCase):
             other.wait_active()
 
     def test_the_task_switcher_taking_the_keyboard_ends_the_display_of_alt(self):
+        # Lumitap alone, the switcher giving the keyboard back to it; and with another window, which Alt's
+        # release chooses.
+        for others in ([], [LOCK_OFF]):
+            with self.subTest(other_windows=len(others)):
+                try:
+                    self.check_switcher_ends_alt(others)
+                finally:
+                    self.kwin.let_go()
+
+    def check_switcher_ends_alt(self, others):
         kwin = self.kwin
-        with KWinLumitap(kwin, LOCK_OFF, args=["--log=json"]) as app:
+        with contextlib.ExitStack() as stack:
+            other_apps = [stack.enter_context(KWinLumitap(kwin, settings)) for settings in others]
+            app = stack.enter_context(KWinLumitap(kwin, LOCK_OFF, args=["--log=json"]))
             # A key through first: a window that got the keyboard and lost it again before the toolkit had
             # made it active would never hear it was left.
             kwin.keys(KEY_A)
@@ -77,9 +92,12 @@ class KdeTest(unittest.TestCase):
             kwin.send(f"{TAB}-")
             lost = wait_until(lambda: records(app, "lost"), 5, "the log to say the keyboard was lost")
             self.assertEqual([(r["key"], r["vk"]) for r in lost], [("Alt_L", 18)], lost)
-            # Alt's release closes the switcher, which gives the keyboard back to Lumitap, its only window.
+            # Alt's release closes the switcher and activates the window chosen.
             kwin.send(f"{ALT}-")
             kwin.settle()
+            if other_apps:
+                other_apps[0].wait_active()
+                app.activate()
             app.wait_active()
             kwin.keys(KEY_B)
             # Alt's release went to the desktop; b is a key on its own, not one pressed with Alt held.
@@ -87,7 +105,6 @@ class KdeTest(unittest.TestCase):
                        "the next key to be logged")
             self.assertEqual([(r["key"], r["modifiers"]) for r in records(app, "press")],
                              [("a", 0), ("Alt_L", 4), ("b", 0)], app.output())
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -112,9 +112,39 @@ class Framebuffer:
         self._file.close()
 
 
-class Program:
+class Session:
+    """Started by _start() on entry and ended by close() on exit, or as soon as starting fails midway."""
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+class Program(Session):
     """What every way of running the program under test shares: its own folder (self.dir) with its settings,
     its process (self.proc) and what it printed."""
+
+    def _make_folder(self, prefix):
+        """Its own folder, with the settings file when it has settings (self.settings)."""
+        self.dir = tempfile.mkdtemp(prefix=prefix)
+        if self.settings is not None:
+            self.write_settings(self.settings)
+
+    def close(self):
+        """Ends the program and removes its folder."""
+        if self.proc:
+            _end(self.proc)
+        if self.dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            self.dir = None
 
     @property
     def settings_path(self):
@@ -179,21 +209,12 @@ class Lumitap(Program):
 
     # Life cycle -------------------------------------------------------------
 
-    def __enter__(self):
-        try:
-            self._start_display()
-            if self.settings is not None:
-                self.write_settings(self.settings)
-            if self.start_app:
-                self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+    def _start(self):
+        self._start_display()
+        if self.settings is not None:
+            self.write_settings(self.settings)
+        if self.start_app:
+            self.start()
 
     def _start_display(self):
         self.dir = tempfile.mkdtemp(prefix="lumitap-e2e.")

@@ -30,7 +30,7 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import HarnessError, Program, _end, binary, require, tool, wait_until
+from harness import HarnessError, Program, Session, _end, binary, require, tool, wait_until
 
 OUTPUT = (1280, 800)
 PROBE = "lumitap-probe:"
@@ -61,23 +61,7 @@ def require_kwin():
     require("kwin_wayland", "dbus-daemon", "dbus-send", missing=keys)
 
 
-class _Session:
-    """Started on entry and closed on exit; closed too when starting fails midway."""
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
-
-class KWin(_Session):
+class KWin(Session):
     """A headless KWin session with its own session bus, a keyboard on its seat and the probe script loaded."""
 
     def __init__(self):
@@ -257,7 +241,7 @@ class KWin(_Session):
             raise HarnessError(f"kwinkeys said '{line}', not '{word}': {self.keyboard.stderr.read()}")
 
 
-class KWinLumitap(_Session, Program):
+class KWinLumitap(Program):
     """The program under test on a KWin, natively. settings: the keys of the [Settings] group, or None for no
     file. args: its command-line options."""
 
@@ -269,9 +253,7 @@ class KWinLumitap(_Session, Program):
         self.proc = None
 
     def _start(self):
-        self.dir = tempfile.mkdtemp(prefix="lumitap-kde.")
-        if self.settings is not None:
-            self.write_settings(self.settings)
+        self._make_folder("lumitap-kde.")
         self._launch([binary(), *self.args])
         self.wait_active()
 
@@ -292,10 +274,3 @@ class KWinLumitap(_Session, Program):
 
     def activate(self):
         self.kwin.activate(self.proc.pid)
-
-    def close(self):
-        if self.proc:
-            _end(self.proc)
-        if self.dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
-            self.dir = None

@@ -31,7 +31,7 @@ import subprocess
 import tempfile
 import time
 
-from harness import CAPTION, HarnessError, Program, _end, binary, require, tool, wait_until
+from harness import CAPTION, HarnessError, Program, Session, _end, binary, require, tool, wait_until
 
 TEST_USER = "lumitap-e2e"
 OUTPUT = (1280, 800)
@@ -79,7 +79,7 @@ def _test_user():
             raise HarnessError(f"cannot make the test user {TEST_USER}: {made.stderr.strip()}") from None
 
 
-class Sway:
+class Sway(Session):
     """A headless sway session. xwayland: whether it offers an X server too. scale: the output's scale;
     every place and size the tests give or read is in logical pixels."""
 
@@ -94,20 +94,8 @@ class Sway:
         self.display = None
         self.log_path = None
 
-    def __enter__(self):
-        require_sway(self.xwayland)
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
     def _start(self):
+        require_sway(self.xwayland)
         self.dir = tempfile.mkdtemp(prefix="lumitap-sway.")
         os.chmod(self.dir, 0o755)
         user = _test_user() if os.geteuid() == 0 else None
@@ -339,20 +327,9 @@ class WaylandLumitap(Program):
         self.proc = None
         self.rect = None
 
-    def __enter__(self):
-        try:
-            self.dir = tempfile.mkdtemp(prefix="lumitap-wl.")
-            if self.settings is not None:
-                self.write_settings(self.settings)
-            self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+    def _start(self):
+        self._make_folder("lumitap-wl.")
+        self.start()
 
     @property
     def env(self):
@@ -389,13 +366,6 @@ class WaylandLumitap(Program):
     def focus(self):
         self.sway.focus(self.proc.pid)
         self.wait_focused()
-
-    def close(self):
-        if self.proc:
-            _end(self.proc)
-        if self.dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
-            self.dir = None
 
     # Keys and pixels --------------------------------------------------------
 

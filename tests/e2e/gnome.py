@@ -32,9 +32,8 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import unittest
 
-from harness import CAPTION, HarnessError, Program, _end, binary, wait_until
+from harness import CAPTION, HarnessError, Program, Session, _end, binary, require, wait_until
 
 OUTPUT = (1280, 800)
 EXTENSION = "lumitap-tests@lumitap.invalid"
@@ -61,15 +60,10 @@ _SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 
 def require_gnome():
     """Skips the calling test where GNOME Shell cannot run at all; in CI a missing tool is a failure."""
-    missing = [t for t in ("gnome-shell", "dbus-daemon", "gdbus") if not shutil.which(t)]
-    if missing:
-        message = f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)"
-        if os.environ.get("CI"):
-            raise HarnessError(message)
-        raise unittest.SkipTest(message)
+    require("gnome-shell", "dbus-daemon", "gdbus")
 
 
-class GnomeShell:
+class GnomeShell(Session):
     """A headless GNOME Shell session."""
 
     def __init__(self):
@@ -77,20 +71,8 @@ class GnomeShell:
         self.group = None
         self._procs = []
 
-    def __enter__(self):
-        require_gnome()
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
     def _start(self):
+        require_gnome()
         self.dir = tempfile.mkdtemp(prefix="lumitap-gnome.")
         home = os.path.join(self.dir, "home")
         self.runtime = os.path.join(self.dir, "shell-run")
@@ -280,21 +262,10 @@ class GnomeLumitap(Program):
         self.dir = None
         self.proc = None
 
-    def __enter__(self):
-        try:
-            self.dir = tempfile.mkdtemp(prefix="lumitap-gnome-app.")
-            if self.settings is not None:
-                self.write_settings(self.settings)
-            self._launch([binary(), *self.args])
-            self.wait_focused()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
+    def _start(self):
+        self._make_folder("lumitap-gnome-app.")
+        self._launch([binary(), *self.args])
+        self.wait_focused()
 
     @property
     def env(self):
@@ -324,13 +295,6 @@ class GnomeLumitap(Program):
                                      "global.display.focus_window.title] : null")
             raise HarnessError(f"the main window (pid {self.proc.pid}) does not get the focus; it has {window}; "
                                f"the shell's dialogs: {self.shell.dialogs()}") from None
-
-    def close(self):
-        if self.proc:
-            _end(self.proc)
-        if self.dir:
-            shutil.rmtree(self.dir, ignore_errors=True)
-            self.dir = None
 
     # The key log (--log) ----------------------------------------------------
 

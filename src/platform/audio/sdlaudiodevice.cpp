@@ -6,6 +6,7 @@
 #include "core/sound/soundtiming.h"
 #include "core/sound/squaretone.h"
 #include "platform/audio/deviceformat.h"
+#include "platform/audio/pulseoutput.h"
 #include "platform/audio/sdllibrary.h"
 #include "platform/audio/wavefile.h"
 
@@ -98,12 +99,13 @@ public:
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
-    // Adds up to count device samples to mix; false once the sound has ended.
-    bool mixInto(int32_t* mix, size_t count)
+    // Adds up to count device samples to mix; how many, fewer once the sound has ended.
+    size_t mixInto(int32_t* mix, size_t count)
     {
         int16_t chunk[SdlAudioDevice::kBufferFrames];
-        while (count > 0) {
-            const size_t frames = std::min(count, std::size(chunk));
+        size_t mixed = 0;
+        while (mixed < count) {
+            const size_t frames = std::min(count - mixed, std::size(chunk));
             const int want = static_cast<int>(frames * sizeof(int16_t));
             while (sdl_.SDL_AudioStreamAvailable(stream_) < want && !left_.empty()) {
                 const size_t n = std::min(left_.size(), kFeedFrames * frameBytes_);
@@ -118,14 +120,13 @@ public:
             }
             const int got = sdl_.SDL_AudioStreamGet(stream_, chunk, want);
             if (got <= 0)
-                return false;
+                break;
             const size_t samples = static_cast<size_t>(got) / sizeof(int16_t);
             for (size_t i = 0; i < samples; ++i)
-                mix[i] += chunk[i];
-            mix += samples;
-            count -= samples;
+                mix[i + mixed] += chunk[i];
+            mixed += samples;
         }
-        return true;
+        return mixed;
     }
 
 private:
@@ -143,6 +144,13 @@ private:
     bool flushed_ = false;
     std::shared_ptr<const void> owner_;
 };
+
+// Copies a mix to the device's samples, clipped to their range.
+void store(const int32_t* mix, int16_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<int16_t>(std::clamp<int32_t>(mix[i], INT16_MIN, INT16_MAX));
+}
 
 std::unique_ptr<Sound> defaultSound()
 {
@@ -220,8 +228,10 @@ struct SdlAudioDevice::Engine
     // Stops the audio thread, waiting a short while for it to close the device.
     void close();
 
-    // On the device's own thread.
+    // On the device's own thread: the tone and the sound mixed.
     void fill(int16_t* out, size_t count);
+    // On the sound server's thread: one of them.
+    size_t render(PulseOutput::Channel channel, int16_t* out, size_t count);
 
     std::mutex mutex;
     std::condition_variable wake;     // the audio thread has work
@@ -237,10 +247,20 @@ struct SdlAudioDevice::Engine
     AudioClock::time_point soundReady{};
     bool soundStarted = false;
     bool soundEnded = false;
+    std::shared_ptr<PulseOutput> pulse; // set and reset on the audio thread only
     std::thread thread;
 
     // The audio thread's own.
     SDL_AudioDeviceID device = 0;
+    // Which way sound goes: straight to a sound server where the user left the
+    // choice open or chose PulseAudio, through SDL otherwise, and after the first
+    // success the same way again.
+    enum class Route
+    {
+        Either,
+        Pulse,
+        Sdl
+    } route = Route::Either;
     bool keepDriver = false; // the user left SDL's driver open, and none has worked yet
     bool alsaQuiet = false;
     StallWatch stall;
@@ -263,6 +283,8 @@ void SdlAudioDevice::Engine::run()
         library->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Lumitap");
         const char* chosen = library->SDL_GetHint(SDL_HINT_AUDIODRIVER);
         keepDriver = !chosen || !*chosen; // as for SDL, empty is no choice
+        if (!keepDriver && std::strcmp(chosen, "pulseaudio") != 0)
+            route = Route::Sdl;
         if (!openDevice(*library, reason))
             std::fprintf(stderr, "Lumitap: no audio device (%s); running without sound.\n", reason.c_str());
     } else {
@@ -286,15 +308,15 @@ void SdlAudioDevice::Engine::run()
 
         if (next)
             serve(*next);
-        if (library && device && !watch(*library)) {
+        if (library && (device || pulse) && !watch(*library)) {
             std::fprintf(stderr, "Lumitap: the audio device went away; opening it again in the background.\n");
             closeDevice(*library);
             attempt = 0;
             nextTry = AudioClock::now();
         }
         // A device that could not be opened, or went away, is looked for again: the sound comes back by itself.
-        if (library && !device && AudioClock::now() >= nextTry) {
-            if (keepDriver && !std::exchange(alsaQuiet, true))
+        if (library && !device && !pulse && AudioClock::now() >= nextTry) {
+            if (keepDriver && route != Route::Pulse && !std::exchange(alsaQuiet, true))
                 quietenAlsa();
             if (openDevice(*library, reason)) {
                 std::fprintf(stderr, "Lumitap: audio device open again; sound is back.\n");
@@ -306,7 +328,7 @@ void SdlAudioDevice::Engine::run()
     }
     lock.unlock();
     if (library) {
-        if (device)
+        if (device || pulse)
             closeDevice(*library);
         // SDL keeps per-thread state (its error text) that only its own threads release.
         library->SDL_TLSCleanup();
@@ -318,6 +340,28 @@ void SdlAudioDevice::Engine::run()
 
 bool SdlAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& reason)
 {
+    if (route != Route::Sdl) {
+        auto render = [this](PulseOutput::Channel c, int16_t* out, size_t count) { return this->render(c, out, count); };
+        if (std::shared_ptr<PulseOutput> output = PulseOutput::connect(render, reason)) {
+            {
+                std::lock_guard lock(mutex);
+                if (state != State::Closed)
+                    state = State::Open;
+                pulse = output;
+            }
+            route = Route::Pulse;
+            stall.reset();
+            output->start(PulseOutput::Channel::Tone); // any asked for while it opened
+            return true;
+        }
+        if (route == Route::Pulse) {
+            std::lock_guard lock(mutex);
+            if (state != State::Closed)
+                state = State::Away;
+            return false;
+        }
+    }
+
     SDL_AudioDeviceID opened = 0;
     if (library.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{};
@@ -349,6 +393,7 @@ bool SdlAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& 
     stall.reset();
     if (!opened)
         return false;
+    route = Route::Sdl;
     // Unless the user chose one, SDL tries every driver it has, the ALSA library's
     // among them, which writes lines of errors for each try while the sound server
     // is away: the reopening sticks to the one that worked.
@@ -360,6 +405,7 @@ bool SdlAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& 
 
 void SdlAudioDevice::Engine::closeDevice(const SdlLibrary& library)
 {
+    std::shared_ptr<PulseOutput> closing;
     std::unique_ptr<Sound> old;
     {
         std::lock_guard lock(mutex);
@@ -369,6 +415,10 @@ void SdlAudioDevice::Engine::closeDevice(const SdlLibrary& library)
         tones.clear();
         tone = SquareTone();
         old = std::move(sound);
+        if (pulse) {
+            closing = std::move(pulse); // released outside the lock: its thread may be waiting for it
+            return;
+        }
     }
     library.SDL_CloseAudioDevice(device); // waits for the device's thread to end
     library.SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -377,17 +427,24 @@ void SdlAudioDevice::Engine::closeDevice(const SdlLibrary& library)
 
 bool SdlAudioDevice::Engine::watch(const SdlLibrary& library)
 {
-    // SDL marks a device whose server or hardware went away as stopped.
-    if (library.SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED)
-        return false;
     uint64_t buffers = 0;
-    {
-        std::lock_guard lock(mutex);
-        buffers = buffersFilled;
+    if (pulse) {
+        if (pulse->gone())
+            return false;
+        // The server's answers stand for filled buffers: they stop coming when it freezes.
+        buffers = pulse->answers();
+    } else {
+        // SDL marks a device whose server or hardware went away as stopped.
+        if (library.SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED)
+            return false;
+        {
+            std::lock_guard lock(mutex);
+            buffers = buffersFilled;
+        }
+        // A new stream may wait a second before it takes its second buffer; only a running device can stall.
+        if (buffers < kWarmupBuffers)
+            return true;
     }
-    // A new stream may wait a second before it takes its second buffer; only a running device can stall.
-    if (buffers < kWarmupBuffers)
-        return true;
     switch (stall.observe(buffers, AudioClock::now())) {
     case StallWatch::Change::Stalled:
         std::fprintf(stderr, "Lumitap: the audio device takes no more sound (is the sound server frozen?); "
@@ -434,6 +491,8 @@ void SdlAudioDevice::Engine::serve(const Request& job)
         soundStarted = false;
         soundEnded = false;
     }
+    if (pulse)
+        pulse->start(PulseOutput::Channel::Sound);
 }
 
 std::unique_ptr<Sound> SdlAudioDevice::Engine::soundOfFile(const std::string& path)
@@ -517,13 +576,48 @@ void SdlAudioDevice::Engine::fill(int16_t* out, size_t count)
         std::fill_n(mix, n, 0);
         tone.mixInto(mix, n);
         // An ended sound is kept until it is replaced, so nothing is released on this thread.
-        if (sound && !soundEnded && !sound->mixInto(mix, n))
+        if (sound && !soundEnded && sound->mixInto(mix, n) < n)
             soundEnded = true;
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<int16_t>(std::clamp<int32_t>(mix[i], INT16_MIN, INT16_MAX));
+        store(mix, out, n);
         out += n;
         count -= n;
     }
+}
+
+size_t SdlAudioDevice::Engine::render(PulseOutput::Channel channel, int16_t* out, size_t count)
+{
+    int32_t mix[kBufferFrames];
+    const auto now = AudioClock::now();
+    std::lock_guard lock(mutex);
+    if (state != State::Open)
+        return 0;
+    size_t rendered = 0;
+    while (rendered < count) {
+        const size_t n = std::min(count - rendered, std::size(mix));
+        std::fill_n(mix, n, 0);
+        size_t got = 0;
+        if (channel == PulseOutput::Channel::Tone) {
+            if (tone.done()) {
+                const auto next = tones.next(now);
+                if (!next)
+                    break;
+                tone = SquareTone(next->hz, next->ms, kDeviceRate);
+            }
+            got = tone.mixInto(mix, n);
+        } else {
+            if (!sound || soundEnded)
+                break;
+            if (!soundStarted)
+                soundStarted = startsInTime(soundReady, now);
+            got = soundStarted ? sound->mixInto(mix, n) : 0;
+            soundEnded = got < n;
+        }
+        store(mix, out + rendered, got);
+        rendered += got;
+        if (got == 0)
+            break;
+    }
+    return rendered;
 }
 
 SdlAudioDevice::SdlAudioDevice() : engine_(std::make_shared<Engine>()) {}
@@ -553,12 +647,16 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
         return;
     open();
     const auto asked = AudioClock::now();
+    std::shared_ptr<PulseOutput> pulse;
     {
         Engine& e = *engine_;
         std::lock_guard lock(e.mutex);
         if (e.state == Engine::State::Open || e.state == Engine::State::Opening)
             e.tones.push({hz, ms, asked});
+        pulse = e.pulse;
     }
+    if (pulse)
+        pulse->start(PulseOutput::Channel::Tone);
     // The tone lasts its length by the clock, whatever the device does with it: opening, stalled or gone.
     std::this_thread::sleep_until(asked + std::chrono::milliseconds(ms));
 }
@@ -588,6 +686,7 @@ void SdlAudioDevice::stop()
 {
     std::unique_ptr<Sound> old; // released after the lock
     std::optional<Engine::Request> asked;
+    std::shared_ptr<PulseOutput> pulse;
     {
         Engine& e = *engine_;
         std::lock_guard lock(e.mutex);
@@ -597,7 +696,10 @@ void SdlAudioDevice::stop()
         old = std::move(e.sound);
         e.tone = SquareTone();
         e.tones.clear();
+        pulse = e.pulse;
     }
+    if (pulse)
+        pulse->silence();
 }
 
 } // namespace platform

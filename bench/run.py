@@ -29,8 +29,8 @@ SPEAKER = "[Settings]\nPCSpeaker=True\nSoundCard=False\n"
 CLICK = "[Settings]\nPCSpeaker=False\nSoundCard=True\n"
 DEFAULT_TONE = (1308, 39)  # Frequency 88 and Duration 2: the tone a key sounds by default
 CLICK_SOUND = 103
-# Lumitap's sound comes behind one 20 ms buffer, the least that stays whole on a busy machine.
-SOUND_GOAL_MS = 30
+# Each sound goes to the server as it starts, behind 3 ms of silence (see src/platform/audio/pulseoutput.cpp).
+SOUND_GOAL_MS = 10
 HOGS = 2  # busy processes, one per core of the build machine
 # A run of silent samples this long inside a tone (0.5 ms) is a gap, heard as a crackle;
 # silence this long (20 ms) ends a tone.

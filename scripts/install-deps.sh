@@ -12,7 +12,7 @@ set -euo pipefail
 build=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core
-  libsdl2-dev libx11-dev libxtst-dev
+  libsdl2-dev libpulse-dev libx11-dev libxtst-dev
   # The key map's captions from the keyboard layout.
   libxkbcommon-dev libxkbcommon-x11-dev
   # Wayland: the shortcut lock's protocol code and Qt's Wayland plugin.
@@ -35,7 +35,7 @@ test=(
   x11-utils x11-apps x11-xkb-utils
   # Real sound servers and their tools, for the audio tests and the benchmarks:
   # PulseAudio, and PipeWire as desktops run it (its session manager needs a session bus).
-  pulseaudio pulseaudio-utils sox libpulse-dev
+  pulseaudio pulseaudio-utils sox
   pipewire wireplumber pipewire-pulse dbus
   desktop-file-utils appstream
   clang libclang-rt-14-dev

@@ -11,7 +11,7 @@
 #include "platform/win32/win32shortcutlock.h"
 #include "platform/win32/win32versioninfo.h"
 #else
-#include "platform/audio/sdlaudiodevice.h"
+#include "platform/audio/linuxaudiodevice.h"
 #include "platform/qt/linuxregistry.h"
 #include "platform/qt/linuxversioninfo.h"
 #include "platform/qt/qtshell.h"
@@ -54,7 +54,7 @@ bool runsThroughXWayland()
 
 void installLinuxServices(Services& s)
 {
-    s.audio = std::make_unique<SdlAudioDevice>();
+    s.audio = std::make_unique<LinuxAudioDevice>();
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         // Wayland lets no ordinary client inject keys: the Alt and F10 echo does nothing there.
         s.keys.reset();

@@ -2,7 +2,7 @@
 
 Captures from SDL's disk driver are raw samples in the device format Lumitap
 opens (see CAPTURE_* below, kept equal to kDeviceRate and friends in
-src/platform/sdlaudiodevice.h). WAV files of any PCM width are read too.
+src/platform/audio/deviceformat.h). WAV files of any PCM width are read too.
 Python standard library only.
 """
 

@@ -4,6 +4,7 @@ connecting over its socket, and the sink's monitor recorded with parec. Each
 tone arrives whole: no silent gap inside it, which would be heard as a crackle."""
 
 import os
+import signal
 import shutil
 import subprocess
 import sys
@@ -101,6 +102,30 @@ class SoundServerTest:
             # Far more runnable work than cores: deadlines of a few ms are missed whatever the program does.
             self.skipTest(f"machine overloaded (load {load:.1f} on {cores} cores); last attempt:\n{failures[-1]}")
         self.fail("\n\n".join(failures))
+
+    def test_a_tone_stays_whole_while_the_program_is_held_up(self):
+        # A busy machine may keep the program from running for a while in the middle of a tone: the server
+        # must already hold all of it, or it runs dry and the tone breaks up.
+        capture = self.server.record()
+        since = self.server.recorded_samples()
+        probe = subprocess.Popen([PROBE, "wait", "300", "beep", "1000x800", "wait", "300"], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        try:
+            wait_until(lambda: self.server.tones(1000, since), 10, "the tone to begin")
+            probe.send_signal(signal.SIGSTOP)
+            held_at = self.server.recorded_samples()
+            wait_until(lambda: self.server.recorded_samples() > held_at + aa.CAPTURE_RATE // 4, 10,
+                       "the server to play on for a quarter of a second")
+        finally:
+            probe.send_signal(signal.SIGCONT)
+        _, err = probe.communicate(timeout=30)
+        self.assertEqual(probe.returncode, 0, err)
+        samples = aa.read_raw(capture)
+        tones = [seg for seg in aa.segments(samples) if seg.start >= since]
+        report = aa.describe(capture)
+        self.assertEqual(len(tones), 1, report)
+        self.assertAlmostEqual(tones[0].length_ms, 800, delta=2, msg=report)
+        self.assertEqual(aa.silences_inside(samples, tones[0], CRACKLE_MS), [], report)
 
 
 class PulseAudioTest(SoundServerTest, unittest.TestCase):

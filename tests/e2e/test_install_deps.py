@@ -17,8 +17,8 @@ TEST_ONLY = {"pulseaudio", "pulseaudio-utils", "pipewire", "wireplumber", "pipew
              "lintian", "debhelper", "devscripts", "fakeroot", "man-db"}
 DEMO = {"xvfb", "xdotool", "imagemagick", "python3"}
 WINDOWS = {"g++-mingw-w64-x86-64-posix", "qt6-base-dev-tools", "dpkg-dev", "nsis", "wine", "wine64"}
-BUILD = {"cmake", "qt6-base-dev", "qt6-qpa-plugins", "libsdl2-dev", "libx11-dev", "libxtst-dev", "libwayland-dev",
-         "wayland-protocols", "qt6-base-private-dev", "qt6-wayland-dev", "qt6-wayland"}
+BUILD = {"cmake", "qt6-base-dev", "qt6-qpa-plugins", "libsdl2-dev", "libpulse-dev", "libx11-dev", "libxtst-dev",
+         "libwayland-dev", "wayland-protocols", "qt6-base-private-dev", "qt6-wayland-dev", "qt6-wayland"}
 
 
 class InstallDepsTest(unittest.TestCase):

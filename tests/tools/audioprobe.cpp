@@ -5,12 +5,12 @@
 //
 // ntspk/playspk NOTE, sound ID (BeginPlaySound), stop (StopSound), file PATH
 // (playWaveFile), memory PATH (the file's bytes handed to playMemory as they
-// are), wait MS. The device starts opening at once, as Lumitap's does once its
+// are), beep HZxMS (a tone straight to the device), wait MS. The device starts opening at once, as Lumitap's does once its
 // window is drawn.
 
 #include "core/regularfile.h"
 #include "main_window/soundoutput.h"
-#include "platform/audio/sdlaudiodevice.h"
+#include "platform/audio/linuxaudiodevice.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
 {
     const auto start = Clock::now();
     QCoreApplication app(argc, argv);
-    platform::SdlAudioDevice device;
+    platform::LinuxAudioDevice device;
     SoundOutput out(device);
     out.openDevice();
 
@@ -58,10 +58,12 @@ int main(int argc, char* argv[])
             out.BeginPlaySound(static_cast<int16_t>(std::atoi(argument.c_str())));
         else if (command == "stop")
             out.StopSound();
+        else if (unsigned hz = 0, ms = 0; command == "beep" && std::sscanf(argument.c_str(), "%ux%u", &hz, &ms) == 2)
+            device.beep(hz, ms);
         else if (command == "file")
             out.playWaveFile(QString::fromLocal8Bit(argument.c_str()));
         else if (command == "memory") {
-            auto bytes = readRegularFile(argument, platform::SdlAudioDevice::kMaxFileBytes);
+            auto bytes = readRegularFile(argument, platform::LinuxAudioDevice::kMaxFileBytes);
             if (!bytes) {
                 std::fprintf(stderr, "audioprobe: cannot read %s\n", argument.c_str());
                 return 2;

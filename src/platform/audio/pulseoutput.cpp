@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <utility>
 
 namespace platform {
 
@@ -18,8 +17,8 @@ using namespace std::chrono_literals;
 constexpr auto kConnectWait = 2s;
 constexpr uint32_t kFrameBytes = kDeviceChannels * kDeviceSampleBytes;
 // What the server keeps ready for the device: it sets how soon a sound written
-// to an idle stream is heard, and since every sound is written whole it is no
-// longer all that stands between the device and a gap.
+// to an idle stream is heard (every sound is written whole, so it is not what
+// keeps a tone from breaking up).
 constexpr uint32_t kTargetBytes = kDeviceRate / 100 * kFrameBytes; // 10 ms
 // Written at a time: two seconds, longer than any key's tone or sound, so that
 // each is in the server whole before it starts; a longer sound is written on
@@ -28,9 +27,10 @@ constexpr uint32_t kTargetBytes = kDeviceRate / 100 * kFrameBytes; // 10 ms
 constexpr size_t kAheadFrames = kDeviceRate * 2;
 // Silence before a tone or sound that starts: a server whose stream ran dry
 // may drop the first millisecond or so written after that, and the first few
-// of a new stream.
+// written to a stream it has only just made.
 constexpr size_t kLeadFrames = kDeviceRate / 1000 * 3;
-constexpr size_t kFirstLeadFrames = kDeviceRate / 1000 * 20;
+constexpr size_t kNewStreamLeadFrames = kDeviceRate / 1000 * 20;
+constexpr auto kNewStreamTime = 250ms;
 // Silence after the end of a tone or sound: a server that runs dry may drop
 // the last few milliseconds written before it does.
 constexpr size_t kTailFrames = kDeviceRate / 50;
@@ -100,8 +100,10 @@ bool PulseOutput::begin(std::string& reason)
     if (opened && waitUntil([&] {
             return pa_.pa_stream_get_state(tones_.stream) == PA_STREAM_READY &&
                    pa_.pa_stream_get_state(sounds_.stream) == PA_STREAM_READY;
-        }))
+        })) {
+        ready_ = std::chrono::steady_clock::now();
         return true;
+    }
     pa_.pa_threaded_mainloop_lock(loop_);
     reason = gone_ ? error() : "the sound server does not answer";
     pa_.pa_threaded_mainloop_unlock(loop_);
@@ -215,7 +217,7 @@ void PulseOutput::start(Channel channel)
         if (pa_operation* o = pa_.pa_stream_flush(s.stream, nullptr, nullptr))
             pa_.pa_operation_unref(o);
     }
-    write(s, std::exchange(s.fresh, false) ? kFirstLeadFrames : kLeadFrames);
+    write(s, std::chrono::steady_clock::now() - ready_ < kNewStreamTime ? kNewStreamLeadFrames : kLeadFrames);
     if (pa_operation* o = pa_.pa_stream_trigger(s.stream, nullptr, nullptr))
         pa_.pa_operation_unref(o);
     pa_.pa_threaded_mainloop_unlock(loop_);

@@ -3,6 +3,7 @@
 #include "platform/audio/pulselibrary.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,6 @@ private:
         PulseOutput* owner;
         Channel channel;
         pa_stream* stream = nullptr;
-        bool fresh = true; // nothing written yet
     };
 
     PulseOutput(const PulseLibrary& pa, Render render);
@@ -78,6 +78,7 @@ private:
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     bool running_ = false;
+    std::chrono::steady_clock::time_point ready_{}; // when the streams were made
     Stream tones_{this, Channel::Tone};
     Stream sounds_{this, Channel::Sound};
     std::atomic<bool> gone_{false};

@@ -1,4 +1,4 @@
-#include "platform/audio/sdlaudiodevice.h"
+#include "platform/audio/linuxaudiodevice.h"
 
 #include "core/regularfile.h"
 #include "core/sound/defaultsound.h"
@@ -102,7 +102,7 @@ public:
     // Adds up to count device samples to mix; how many, fewer once the sound has ended.
     size_t mixInto(int32_t* mix, size_t count)
     {
-        int16_t chunk[SdlAudioDevice::kBufferFrames];
+        int16_t chunk[LinuxAudioDevice::kBufferFrames];
         size_t mixed = 0;
         while (mixed < count) {
             const size_t frames = std::min(count - mixed, std::size(chunk));
@@ -163,7 +163,7 @@ std::unique_ptr<Sound> defaultSound()
 // What the size limit is called in messages.
 std::string sizeLimitText()
 {
-    return std::to_string(SdlAudioDevice::kMaxFileBytes / (1024 * 1024)) + " MiB";
+    return std::to_string(LinuxAudioDevice::kMaxFileBytes / (1024 * 1024)) + " MiB";
 }
 
 // A file as it was when it was read: while all of this stays the same, so
@@ -198,7 +198,7 @@ struct FileIdentity
 // guarded by one mutex that no one holds across an SDL call that can block.
 // The audio thread holds a reference, so that a device it still works on when
 // the program ends never outlives what it calls back into.
-struct SdlAudioDevice::Engine
+struct LinuxAudioDevice::Engine
 {
     enum class State
     {
@@ -273,7 +273,7 @@ struct SdlAudioDevice::Engine
     std::string lastRefusal; // the file and the reason last said
 };
 
-void SdlAudioDevice::Engine::run()
+void LinuxAudioDevice::Engine::run()
 {
     pthread_setname_np(pthread_self(), "lumitap-audio");
     std::string reason;
@@ -338,7 +338,7 @@ void SdlAudioDevice::Engine::run()
     finished.notify_all();
 }
 
-bool SdlAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& reason)
+bool LinuxAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& reason)
 {
     if (route != Route::Sdl) {
         auto render = [this](PulseOutput::Channel c, int16_t* out, size_t count) { return this->render(c, out, count); };
@@ -403,7 +403,7 @@ bool SdlAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& 
     return true;
 }
 
-void SdlAudioDevice::Engine::closeDevice(const SdlLibrary& library)
+void LinuxAudioDevice::Engine::closeDevice(const SdlLibrary& library)
 {
     std::shared_ptr<PulseOutput> closing;
     std::unique_ptr<Sound> old;
@@ -425,7 +425,7 @@ void SdlAudioDevice::Engine::closeDevice(const SdlLibrary& library)
     device = 0;
 }
 
-bool SdlAudioDevice::Engine::watch(const SdlLibrary& library)
+bool LinuxAudioDevice::Engine::watch(const SdlLibrary& library)
 {
     uint64_t buffers = 0;
     if (pulse) {
@@ -459,7 +459,7 @@ bool SdlAudioDevice::Engine::watch(const SdlLibrary& library)
     return true;
 }
 
-void SdlAudioDevice::Engine::serve(const Request& job)
+void LinuxAudioDevice::Engine::serve(const Request& job)
 {
     // Held up too long (by a device that was slow to open): the moment for this sound has passed.
     if (!startsInTime(job.asked, AudioClock::now()))
@@ -495,7 +495,7 @@ void SdlAudioDevice::Engine::serve(const Request& job)
         pulse->start(PulseOutput::Channel::Sound);
 }
 
-std::unique_ptr<Sound> SdlAudioDevice::Engine::soundOfFile(const std::string& path)
+std::unique_ptr<Sound> LinuxAudioDevice::Engine::soundOfFile(const std::string& path)
 {
     struct stat st
     {
@@ -536,7 +536,7 @@ std::unique_ptr<Sound> SdlAudioDevice::Engine::soundOfFile(const std::string& pa
     return Sound::make(lastFile->wave->format, lastFile->wave->samples, lastFile->wave);
 }
 
-void SdlAudioDevice::Engine::close()
+void LinuxAudioDevice::Engine::close()
 {
     std::unique_lock lock(mutex);
     state = State::Closed;
@@ -552,7 +552,7 @@ void SdlAudioDevice::Engine::close()
     }
 }
 
-void SdlAudioDevice::Engine::fill(int16_t* out, size_t count)
+void LinuxAudioDevice::Engine::fill(int16_t* out, size_t count)
 {
     int32_t mix[kBufferFrames];
     const auto now = AudioClock::now();
@@ -584,7 +584,7 @@ void SdlAudioDevice::Engine::fill(int16_t* out, size_t count)
     }
 }
 
-size_t SdlAudioDevice::Engine::render(PulseOutput::Channel channel, int16_t* out, size_t count)
+size_t LinuxAudioDevice::Engine::render(PulseOutput::Channel channel, int16_t* out, size_t count)
 {
     int32_t mix[kBufferFrames];
     const auto now = AudioClock::now();
@@ -620,9 +620,9 @@ size_t SdlAudioDevice::Engine::render(PulseOutput::Channel channel, int16_t* out
     return rendered;
 }
 
-SdlAudioDevice::SdlAudioDevice() : engine_(std::make_shared<Engine>()) {}
+LinuxAudioDevice::LinuxAudioDevice() : engine_(std::make_shared<Engine>()) {}
 
-void SdlAudioDevice::open()
+void LinuxAudioDevice::open()
 {
     std::call_once(opening_, [this] {
         try {
@@ -636,12 +636,12 @@ void SdlAudioDevice::open()
     });
 }
 
-SdlAudioDevice::~SdlAudioDevice()
+LinuxAudioDevice::~LinuxAudioDevice()
 {
     engine_->close();
 }
 
-void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
+void LinuxAudioDevice::beep(uint32_t hz, uint32_t ms)
 {
     if (hz == 0 || ms == 0)
         return;
@@ -661,7 +661,7 @@ void SdlAudioDevice::beep(uint32_t hz, uint32_t ms)
     std::this_thread::sleep_until(asked + std::chrono::milliseconds(ms));
 }
 
-void SdlAudioDevice::ask(std::variant<WaveImage, std::string> what)
+void LinuxAudioDevice::ask(std::variant<WaveImage, std::string> what)
 {
     open();
     Engine& e = *engine_;
@@ -672,17 +672,17 @@ void SdlAudioDevice::ask(std::variant<WaveImage, std::string> what)
     e.wake.notify_one();
 }
 
-void SdlAudioDevice::playMemory(WaveImage image)
+void LinuxAudioDevice::playMemory(WaveImage image)
 {
     ask(std::move(image));
 }
 
-void SdlAudioDevice::playFile(const std::string& path)
+void LinuxAudioDevice::playFile(const std::string& path)
 {
     ask(path);
 }
 
-void SdlAudioDevice::stop()
+void LinuxAudioDevice::stop()
 {
     std::unique_ptr<Sound> old; // released after the lock
     std::optional<Engine::Request> asked;

@@ -9,21 +9,23 @@
 
 namespace platform {
 
-// Audio through SDL2's audio subsystem (PulseAudio, PipeWire or ALSA). SDL2
-// is loaded and the device opened on a thread of its own when open() is first
-// called (or the first sound asks for it), and the device stays open so that
-// the first sound is as prompt as any later one. That thread also reads and
-// decodes every sound, and opens the default device again when the one in use
-// goes away (a sound server restarted), so the caller never waits on the
+// Sound on Linux. Where a PulseAudio server (or PipeWire's pipewire-pulse)
+// answers, and the user chose no other SDL driver, each tone and sound goes to
+// it whole as it starts (PulseOutput); otherwise SDL2's audio subsystem takes
+// it in small buffers from a callback (ALSA, PipeWire's own driver, or
+// whatever SDL_AUDIODRIVER names). The output is opened on a thread of its own
+// when open() is first called (or the first sound asks for it), and stays open
+// so that the first sound is as prompt as any later one. That thread also
+// reads and decodes every sound, and opens the output again when the one in
+// use goes away (a sound server restarted), so the caller never waits on the
 // device or on a file: a tone holds it for exactly its length, a sound not at
-// all. A tone channel and a sound channel are mixed. Without SDL2 or any
-// usable device everything runs on in silence.
-class SdlAudioDevice : public AudioDevice
+// all. Without SDL2 or any usable output everything runs on in silence.
+class LinuxAudioDevice : public AudioDevice
 {
 public:
-    // Samples per callback: 20 ms, which is also all the sound server holds
-    // of ours, so this is how long this thread or the server may be held up
-    // before the server runs dry, which is heard as a crackle inside the tone.
+    // Samples per callback of SDL's driver: 20 ms, which is also all a sound
+    // server fed by SDL holds of ours, so this is how long SDL's thread may be
+    // held up before the server runs dry, heard as a crackle inside the tone.
     // Measured with two busy processes on a busy two-core machine, against a
     // plain client whose tones all stayed whole: 3 ms buffers left 43 % of the
     // tones whole, 5 ms 73 %, 10 ms 90 to 100 %, 20 ms 95 to 100 %. A sound
@@ -37,10 +39,10 @@ public:
     // still read and decoded in a fraction of a second.
     static constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 
-    SdlAudioDevice();
-    ~SdlAudioDevice() override;
-    SdlAudioDevice(const SdlAudioDevice&) = delete;
-    SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
+    LinuxAudioDevice();
+    ~LinuxAudioDevice() override;
+    LinuxAudioDevice(const LinuxAudioDevice&) = delete;
+    LinuxAudioDevice& operator=(const LinuxAudioDevice&) = delete;
 
     // Without a device this returns at once.
     void open() override;

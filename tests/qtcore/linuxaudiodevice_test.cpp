@@ -1,5 +1,5 @@
 #include "platform/audio/deviceformat.h"
-#include "platform/audio/sdlaudiodevice.h"
+#include "platform/audio/linuxaudiodevice.h"
 #include "platform/audio/sdllibrary.h"
 #include "platform/audio/wavefile.h"
 
@@ -64,7 +64,7 @@ TEST(DecodeWaveFileTest, DecodesWhatSdlReadsAndRejectsTheRest)
 }
 
 // The real device on SDL's disk driver, so that what it played can be read back.
-class SdlAudioDeviceTest : public testing::Test
+class LinuxAudioDeviceTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -108,13 +108,13 @@ protected:
     QString capture;
 };
 
-TEST_F(SdlAudioDeviceTest, AnImageReleasedByItsOwnerPlaysOnWhole)
+TEST_F(LinuxAudioDeviceTest, AnImageReleasedByItsOwnerPlaysOnWhole)
 {
     std::vector<int16_t> ramp;
     for (int i = 0; i < platform::kDeviceRate / 10; ++i)
         ramp.push_back(static_cast<int16_t>(1000 + (i % 2000) * 7));
     {
-        platform::SdlAudioDevice device;
+        platform::LinuxAudioDevice device;
         device.open();
         // Images replaced, stopped and released while they play, many times over.
         for (int i = 0; i < 40; ++i) {
@@ -141,7 +141,7 @@ TEST_F(SdlAudioDeviceTest, AnImageReleasedByItsOwnerPlaysOnWhole)
     EXPECT_EQ(*(at + static_cast<long>(ramp.size())), 0) << "and nothing after it";
 }
 
-TEST_F(SdlAudioDeviceTest, AFileRewrittenInPlaceIsReadAgain)
+TEST_F(LinuxAudioDeviceTest, AFileRewrittenInPlaceIsReadAgain)
 {
     // Two sounds of the same length, so the file keeps its size; its time is put back as well.
     const std::vector<int16_t> first(4800, 3000), second(4800, -7000);
@@ -165,7 +165,7 @@ TEST_F(SdlAudioDeviceTest, AFileRewrittenInPlaceIsReadAgain)
     };
     ASSERT_EQ(::stat(name.constData(), &before), 0);
     {
-        platform::SdlAudioDevice device;
+        platform::LinuxAudioDevice device;
         device.open();
         const std::string file = name.toStdString();
         device.playFile(file);
@@ -186,10 +186,10 @@ TEST_F(SdlAudioDeviceTest, AFileRewrittenInPlaceIsReadAgain)
     EXPECT_EQ(heard(3000), 4800) << "the first sound played once";
 }
 
-TEST_F(SdlAudioDeviceTest, WithoutADeviceATimesTonesByTheClockAndNothingElseWaits)
+TEST_F(LinuxAudioDeviceTest, WithoutADeviceATimesTonesByTheClockAndNothingElseWaits)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    platform::SdlAudioDevice device;
+    platform::LinuxAudioDevice device;
     using Clock = std::chrono::steady_clock;
     // A tone nobody hears still lasts its length, so that keys are shown as they would be with sound.
     const auto start = Clock::now();

@@ -195,9 +195,10 @@ struct FileIdentity
 } // namespace
 
 // Everything the audio thread, the device's own thread and the caller share,
-// guarded by one mutex that no one holds across an SDL call that can block.
-// The audio thread holds a reference, so that a device it still works on when
-// the program ends never outlives what it calls back into.
+// guarded by one mutex that no one holds across an SDL call that can block, nor
+// across a call into PulseOutput (whose thread takes this mutex while it holds
+// its own lock). The audio thread holds a reference, so that a device it still
+// works on when the program ends never outlives what it calls back into.
 struct LinuxAudioDevice::Engine
 {
     enum class State

@@ -127,6 +127,32 @@ class SoundServerTest:
         self.assertAlmostEqual(tones[0].length_ms, 800, delta=2, msg=report)
         self.assertEqual(aa.silences_inside(samples, tones[0], CRACKLE_MS), [], report)
 
+    def test_tones_asked_while_the_server_is_frozen_are_not_played_when_it_is_back(self):
+        # They would all come at once, long after their keys, as answers to nothing.
+        capture = self.server.record()
+        since = self.server.recorded_samples()
+        asked = 12
+        probe = subprocess.Popen([PROBE, "wait", "300", "ntspk", "288", "wait", "1500",
+                                  *["ntspk", "288", "wait", "100"] * asked, "wait", "1000"],
+                                 env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            wait_until(lambda: self.server.tones(1308, since), 10, "the first tone")
+            self.server.freeze()
+            # The probe says when each call returned: the tones of the second part are all asked for meanwhile.
+            lines = [probe.stdout.readline() for _ in range(2 + 2 * asked)]
+        finally:
+            self.server.thaw()
+        back_at = self.server.recorded_samples()
+        _, err = probe.communicate(timeout=30)
+        self.assertEqual(probe.returncode, 0, err)
+        self.assertEqual(sum(" ntspk " in line for line in lines), 1 + asked, lines)
+        wait_until(lambda: self.server.recorded_samples() > back_at + aa.CAPTURE_RATE // 2, 10,
+                   "half a second of sound after the server is back")
+        # A few, written before the frozen server could be told from a slow one, may still come.
+        replayed = len(self.server.tones(1308, back_at))
+        self.assertLess(replayed, asked // 2, f"{replayed} of {asked} tones played after the server was back\n"
+                        + aa.describe(capture))
+
 
 class PulseAudioTest(SoundServerTest, unittest.TestCase):
     SERVER = PulseServer

@@ -1,5 +1,6 @@
 #include "platform/audio/pulseoutput.h"
 
+#include "core/sound/soundtiming.h"
 #include "platform/audio/deviceformat.h"
 
 #include <algorithm>
@@ -182,8 +183,25 @@ void PulseOutput::onWrite(pa_stream*, size_t, void* s)
 void PulseOutput::onTiming(pa_stream*, int, void* self)
 {
     auto* output = static_cast<PulseOutput*>(self);
+    // A server that kept us waiting (frozen, or held up) has what was written
+    // meanwhile still to play, all of it too late to answer its keys.
+    if (output->late())
+        output->flush();
     output->asking_ = false;
     ++output->answered_;
+}
+
+bool PulseOutput::late() const
+{
+    return asking_ && std::chrono::steady_clock::now() - askedAt_ > kLateStartLimit;
+}
+
+void PulseOutput::flush()
+{
+    for (Stream* s : {&tones_, &sounds_}) {
+        if (pa_operation* o = pa_.pa_stream_flush(s->stream, nullptr, nullptr))
+            pa_.pa_operation_unref(o);
+    }
 }
 
 void PulseOutput::write(Stream& s, size_t silence)
@@ -213,6 +231,11 @@ void PulseOutput::start(Channel channel)
 {
     Stream& s = channel == Channel::Tone ? tones_ : sounds_;
     pa_.pa_threaded_mainloop_lock(loop_);
+    // The server does not answer: what is written now would play late, or after it comes back.
+    if (late()) {
+        pa_.pa_threaded_mainloop_unlock(loop_);
+        return;
+    }
     if (channel == Channel::Sound) {
         if (pa_operation* o = pa_.pa_stream_flush(s.stream, nullptr, nullptr))
             pa_.pa_operation_unref(o);
@@ -226,10 +249,7 @@ void PulseOutput::start(Channel channel)
 void PulseOutput::silence()
 {
     pa_.pa_threaded_mainloop_lock(loop_);
-    for (Stream* s : {&tones_, &sounds_}) {
-        if (pa_operation* o = pa_.pa_stream_flush(s->stream, nullptr, nullptr))
-            pa_.pa_operation_unref(o);
-    }
+    flush();
     pa_.pa_threaded_mainloop_unlock(loop_);
 }
 
@@ -239,6 +259,7 @@ uint64_t PulseOutput::answers()
     if (!asking_) {
         if (pa_operation* o = pa_.pa_stream_update_timing_info(tones_.stream, &onTiming, this)) {
             asking_ = true;
+            askedAt_ = std::chrono::steady_clock::now();
             pa_.pa_operation_unref(o);
         }
     }

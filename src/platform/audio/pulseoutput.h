@@ -66,6 +66,9 @@ private:
     void changed(); // a state changed: wakes waitUntil
     // Writes what the channel has, up to some seconds, after the given number of silent frames.
     void write(Stream& s, size_t silence);
+    // The server has left a question open for longer than a sound may start late.
+    bool late() const;
+    void flush();
     std::string error() const;
 
     static void onContextState(pa_context* context, void* self);
@@ -83,7 +86,9 @@ private:
     Stream sounds_{this, Channel::Sound};
     std::atomic<bool> gone_{false};
     std::atomic<uint64_t> answered_{0};
-    bool asking_ = false; // under the main loop's lock
+    // Under the main loop's lock: whether a question is open, and since when.
+    bool asking_ = false;
+    std::chrono::steady_clock::time_point askedAt_{};
 
     std::mutex changeMutex_;
     std::condition_variable change_;

@@ -5,8 +5,8 @@
 //
 // ntspk/playspk NOTE, sound ID (BeginPlaySound), stop (StopSound), file PATH
 // (playWaveFile), memory PATH (the file's bytes handed to playMemory as they
-// are), beep HZxMS (a tone straight to the device), wait MS. The device starts opening at once, as Lumitap's does once its
-// window is drawn.
+// are), beep HZxMS (a tone straight to the device), wait MS. The device starts
+// opening at once, as Lumitap's does once its window is drawn.
 
 #include "core/regularfile.h"
 #include "main_window/soundoutput.h"

@@ -342,7 +342,9 @@ void LinuxAudioDevice::Engine::run()
 bool LinuxAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string& reason)
 {
     if (route != Route::Sdl) {
-        auto render = [this](PulseOutput::Channel c, int16_t* out, size_t count) { return this->render(c, out, count); };
+        auto render = [this](PulseOutput::Channel c, int16_t* out, size_t count) {
+            return this->render(c, out, count);
+        };
         if (std::shared_ptr<PulseOutput> output = PulseOutput::connect(render, reason)) {
             {
                 std::lock_guard lock(mutex);

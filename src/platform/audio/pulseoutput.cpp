@@ -117,7 +117,7 @@ bool PulseOutput::openStream(Stream& s, const char* name)
     pa_buffer_attr attr{};
     attr.maxlength = UINT32_MAX; // the server's own limit: a few seconds at least
     attr.tlength = kTargetBytes;
-    // Playing starts as soon as anything is written, after the stream ran dry as well.
+    // The server's default; start() asks for playing to begin at once instead.
     attr.prebuf = UINT32_MAX;
     attr.minreq = UINT32_MAX;
     attr.fragsize = UINT32_MAX;
@@ -185,8 +185,10 @@ void PulseOutput::onTiming(pa_stream*, int, void* self)
     auto* output = static_cast<PulseOutput*>(self);
     // A server that kept us waiting (frozen, or held up) has what was written
     // meanwhile still to play, all of it too late to answer its keys.
-    if (output->late())
-        output->flush();
+    if (output->late()) {
+        output->flush(output->tones_);
+        output->flush(output->sounds_);
+    }
     output->asking_ = false;
     ++output->answered_;
 }
@@ -196,12 +198,10 @@ bool PulseOutput::late() const
     return asking_ && std::chrono::steady_clock::now() - askedAt_ > kLateStartLimit;
 }
 
-void PulseOutput::flush()
+void PulseOutput::flush(Stream& s)
 {
-    for (Stream* s : {&tones_, &sounds_}) {
-        if (pa_operation* o = pa_.pa_stream_flush(s->stream, nullptr, nullptr))
-            pa_.pa_operation_unref(o);
-    }
+    if (pa_operation* o = pa_.pa_stream_flush(s.stream, nullptr, nullptr))
+        pa_.pa_operation_unref(o);
 }
 
 void PulseOutput::write(Stream& s, size_t silence)
@@ -236,10 +236,8 @@ void PulseOutput::start(Channel channel)
         pa_.pa_threaded_mainloop_unlock(loop_);
         return;
     }
-    if (channel == Channel::Sound) {
-        if (pa_operation* o = pa_.pa_stream_flush(s.stream, nullptr, nullptr))
-            pa_.pa_operation_unref(o);
-    }
+    if (channel == Channel::Sound)
+        flush(s);
     write(s, std::chrono::steady_clock::now() - ready_ < kNewStreamTime ? kNewStreamLeadFrames : kLeadFrames);
     if (pa_operation* o = pa_.pa_stream_trigger(s.stream, nullptr, nullptr))
         pa_.pa_operation_unref(o);
@@ -249,7 +247,8 @@ void PulseOutput::start(Channel channel)
 void PulseOutput::silence()
 {
     pa_.pa_threaded_mainloop_lock(loop_);
-    flush();
+    flush(tones_);
+    flush(sounds_);
     pa_.pa_threaded_mainloop_unlock(loop_);
 }
 

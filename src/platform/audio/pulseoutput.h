@@ -68,7 +68,8 @@ private:
     void write(Stream& s, size_t silence);
     // The server has left a question open for longer than a sound may start late.
     bool late() const;
-    void flush();
+    // Drops what the stream still holds.
+    void flush(Stream& s);
     std::string error() const;
 
     static void onContextState(pa_context* context, void* self);

@@ -124,9 +124,12 @@ class PipeWireServer(PulseServer):
             self.graph.append(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus],
                                                env=self.env, stdout=subprocess.DEVNULL, stderr=self._log))
             wait_until(lambda: os.path.exists(bus), 20, "the session bus")
-            for program in ("pipewire", "wireplumber"):
+            for program, ready in (("pipewire", os.path.join(self.dir, "pipewire-0")), ("wireplumber", None)):
                 self.graph.append(subprocess.Popen([program], env=self.env, stdout=subprocess.DEVNULL,
                                                    stderr=self._log))
+                # The session manager gives up at once when PipeWire does not answer yet.
+                if ready:
+                    wait_until(lambda: os.path.exists(ready), 20, f"{program}'s socket")
         self.proc = subprocess.Popen(["pipewire-pulse"], env=self.env, stdout=subprocess.DEVNULL, stderr=self._log)
         wait_until(self.answers, 20, "the sound server")
         # The session manager must be up for the sink's streams to be linked.

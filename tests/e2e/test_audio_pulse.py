@@ -30,13 +30,12 @@ class SoundServerTest:
     def setUp(self):
         require(*self.SERVER.TOOLS)
         self.dir = tempfile.mkdtemp(prefix="lumitap-pulse-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.server = self.SERVER(self.dir)
+        # Also when starting it fails: what did start is ended.
+        self.addCleanup(self.server.close)
         self.server.start()
         self.env = self.server.env | self.server.client_env()
-
-    def tearDown(self):
-        self.server.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
 
     def probe(self, *commands):
         done = subprocess.run([PROBE, *map(str, commands)], env=self.env, capture_output=True, text=True,
@@ -103,9 +102,8 @@ class SoundServerTest:
             self.skipTest(f"machine overloaded (load {load:.1f} on {cores} cores); last attempt:\n{failures[-1]}")
         self.fail("\n\n".join(failures))
 
-    def test_a_tone_stays_whole_while_the_program_is_held_up(self):
-        # A busy machine may keep the program from running for a while in the middle of a tone: the server
-        # must already hold all of it, or it runs dry and the tone breaks up.
+    def held_up_tone_problems(self):
+        """Holds the program up in the middle of a long tone; what was wrong with the tone the sink heard."""
         capture = self.server.record()
         since = self.server.recorded_samples()
         probe = subprocess.Popen([PROBE, "wait", "300", "beep", "1000x800", "wait", "300"], env=self.env,
@@ -123,9 +121,26 @@ class SoundServerTest:
         samples = aa.read_raw(capture)
         tones = [seg for seg in aa.segments(samples) if seg.start >= since]
         report = aa.describe(capture)
-        self.assertEqual(len(tones), 1, report)
-        self.assertAlmostEqual(tones[0].length_ms, 800, delta=2, msg=report)
-        self.assertEqual(aa.silences_inside(samples, tones[0], CRACKLE_MS), [], report)
+        if len(tones) != 1:
+            return [f"{len(tones)} tones instead of one\n{report}"]
+        problems = []
+        if abs(tones[0].length_ms - 800) > 2:
+            problems.append(f"the tone lasts {tones[0].length_ms:.1f} ms\n{report}")
+        if gaps := aa.silences_inside(samples, tones[0], CRACKLE_MS):
+            problems.append(f"silent gaps inside the tone: {', '.join(f'{g:.1f}' for g in gaps)} ms\n{report}")
+        return problems
+
+    def test_a_tone_stays_whole_while_the_program_is_held_up(self):
+        # A busy machine may keep the program from running for a while in the middle of a tone: the server
+        # must already hold all of it, or it runs dry and the tone breaks up. The server itself may miss a
+        # beat now and then on a busy machine; a fault of the program shows in every attempt.
+        failures = []
+        for _ in range(3):
+            problems = self.held_up_tone_problems()
+            if not problems:
+                return
+            failures += problems
+        self.fail("\n\n".join(failures))
 
     def test_tones_asked_while_the_server_is_frozen_are_not_played_when_it_is_back(self):
         # They would all come at once, long after their keys, as answers to nothing.

@@ -183,12 +183,6 @@ void PulseOutput::onWrite(pa_stream*, size_t, void* s)
 void PulseOutput::onTiming(pa_stream*, int, void* self)
 {
     auto* output = static_cast<PulseOutput*>(self);
-    // A server that kept us waiting (frozen, or held up) has what was written
-    // meanwhile still to play, all of it too late to answer its keys.
-    if (output->late()) {
-        output->flush(output->tones_);
-        output->flush(output->sounds_);
-    }
     output->asking_ = false;
     ++output->answered_;
 }

@@ -33,7 +33,7 @@ import signal
 import subprocess
 import tempfile
 
-from harness import CAPTION, HarnessError, Program, Session, _end, binary, require, wait_until
+from harness import CAPTION, HarnessError, Program, Session, _end, binary, log_tail, require, wait_until
 
 OUTPUT = (1280, 800)
 EXTENSION = "lumitap-tests@lumitap.invalid"
@@ -147,11 +147,7 @@ class GnomeShell(Session):
         return os.path.exists(self.wayland_socket) and self.eval("true", check=False)
 
     def log(self):
-        try:
-            with open(self.log_path) as f:
-                return f.read()[-4000:]
-        except (OSError, TypeError):
-            return ""
+        return log_tail(self.log_path)
 
     def close(self):
         if self.group:
@@ -256,11 +252,8 @@ class GnomeLumitap(Program):
     or None for no file. args: its command-line options."""
 
     def __init__(self, shell, settings=None, args=()):
+        super().__init__(settings, args)
         self.shell = shell
-        self.settings = settings
-        self.args = list(args)
-        self.dir = None
-        self.proc = None
 
     def _start(self):
         self._make_folder("lumitap-gnome-app.")

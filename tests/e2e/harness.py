@@ -112,6 +112,16 @@ class Framebuffer:
         self._file.close()
 
 
+def log_tail(path, chars=4000):
+    """The end of a log file (all of it when chars is None), or "" where there is none yet."""
+    try:
+        with open(path, errors="replace") as f:
+            text = f.read()
+    except (OSError, TypeError):
+        return ""
+    return text if chars is None else text[-chars:]
+
+
 class Session:
     """Started by _start() on entry and ended by close() on exit, or as soon as starting fails midway."""
 
@@ -131,6 +141,12 @@ class Session:
 class Program(Session):
     """What every way of running the program under test shares: its own folder (self.dir) with its settings,
     its process (self.proc) and what it printed."""
+
+    def __init__(self, settings=None, args=()):
+        self.settings = settings
+        self.args = list(args)
+        self.dir = None
+        self.proc = None
 
     def _make_folder(self, prefix):
         """Its own folder, with the settings file when it has settings (self.settings)."""
@@ -196,13 +212,12 @@ class Lumitap(Program):
     """The program under test. settings: the keys of the [Settings] group, or None for no file."""
 
     DEPTH = 24  # of the screen: bits per pixel
+
     def __init__(self, settings=None, extra_env=None, start=True):
-        self.settings = settings
+        super().__init__(settings)
         self.extra_env = extra_env or {}
         self.start_app = start
-        self.dir = None
         self.xvfb = None
-        self.proc = None
         self.fb = None
         self.wid = None
         self._clients = []

@@ -30,7 +30,7 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import HarnessError, Program, Session, _end, binary, require, tool, wait_until
+from harness import HarnessError, Program, Session, _end, binary, log_tail, require, tool, wait_until
 
 OUTPUT = (1280, 800)
 PROBE = "lumitap-probe:"
@@ -130,11 +130,7 @@ class KWin(Session):
         return os.path.exists(os.path.join(self.runtime, self.socket))
 
     def log(self):
-        try:
-            with open(self.log_path, errors="replace") as f:
-                return f.read()
-        except (OSError, TypeError):
-            return ""
+        return log_tail(self.log_path, None)
 
     def close(self):
         for p in (self.keyboard, self.proc, self.bus):
@@ -246,11 +242,8 @@ class KWinLumitap(Program):
     file. args: its command-line options."""
 
     def __init__(self, kwin, settings=None, args=()):
+        super().__init__(settings, args)
         self.kwin = kwin
-        self.settings = settings
-        self.args = list(args)
-        self.dir = None
-        self.proc = None
 
     def _start(self):
         self._make_folder("lumitap-kde.")

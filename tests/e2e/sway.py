@@ -31,7 +31,8 @@ import subprocess
 import tempfile
 import time
 
-from harness import CAPTION, HarnessError, Program, Session, _end, binary, require, tool, wait_until
+from harness import (CAPTION, HarnessError, Program, Session, _end, binary, log_tail, require, tool,
+                     wait_until)
 
 TEST_USER = "lumitap-e2e"
 OUTPUT = (1280, 800)
@@ -188,11 +189,7 @@ class Sway(Session):
         return name or None
 
     def log(self):
-        try:
-            with open(self.log_path) as f:
-                return f.read()[-4000:]
-        except (OSError, TypeError):
-            return ""
+        return log_tail(self.log_path)
 
     def close(self):
         for p in (*self._background, self.pointer, self.keyboard):
@@ -317,14 +314,11 @@ class WaylandLumitap(Program):
     args: its command-line options."""
 
     def __init__(self, sway, settings=None, x11=False, platform="wayland", extra_env=None, args=()):
+        super().__init__(settings, args)
         self.sway = sway
-        self.args = list(args)
-        self.settings = settings
         self.x11 = x11
         self.platform = "xcb" if x11 else platform
         self.extra_env = extra_env or {}
-        self.dir = None
-        self.proc = None
         self.rect = None
 
     def _start(self):

@@ -87,20 +87,25 @@ class SoundServerTest:
             problems.append("NtSpk held its caller longer than its tone")
         return [p + "\n" + report for p in problems]
 
-    def test_tones_arrive_whole_and_promptly(self):
-        # With buffers of a few ms an overloaded machine can let the server run dry for a moment, which
-        # damages one tone now and then; a fault of the program shows in every attempt.
+    def assert_one_attempt_clean(self, attempt, skip_when_overloaded=False):
+        """Fails with the problems attempt() returned unless one of three attempts returned none: a busy
+        machine may damage one now and then, a fault of the program shows in every attempt."""
         failures = []
         for _ in range(3):
-            problems = self.tone_problems()
+            problems = attempt()
             if not problems:
                 return
             failures += problems
         load, cores = os.getloadavg()[0], os.cpu_count() or 1
-        if load > 2 * cores:
+        if skip_when_overloaded and load > 2 * cores:
             # Far more runnable work than cores: deadlines of a few ms are missed whatever the program does.
             self.skipTest(f"machine overloaded (load {load:.1f} on {cores} cores); last attempt:\n{failures[-1]}")
         self.fail("\n\n".join(failures))
+
+    def test_tones_arrive_whole_and_promptly(self):
+        # With buffers of a few ms an overloaded machine can let the server run dry for a moment, which
+        # damages one tone now and then.
+        self.assert_one_attempt_clean(self.tone_problems, skip_when_overloaded=True)
 
     def held_up_tone_problems(self):
         """Holds the program up in the middle of a long tone; what was wrong with the tone the sink heard."""
@@ -133,14 +138,8 @@ class SoundServerTest:
     def test_a_tone_stays_whole_while_the_program_is_held_up(self):
         # A busy machine may keep the program from running for a while in the middle of a tone: the server
         # must already hold all of it, or it runs dry and the tone breaks up. The server itself may miss a
-        # beat now and then on a busy machine; a fault of the program shows in every attempt.
-        failures = []
-        for _ in range(3):
-            problems = self.held_up_tone_problems()
-            if not problems:
-                return
-            failures += problems
-        self.fail("\n\n".join(failures))
+        # beat now and then on a busy machine.
+        self.assert_one_attempt_clean(self.held_up_tone_problems)
 
     def test_tones_asked_while_the_server_is_frozen_are_not_played_when_it_is_back(self):
         # They would all come at once, long after their keys, as answers to nothing.

@@ -6,29 +6,18 @@ system's."""
 import os
 import unittest
 
-from wineharness import RED, WineLumitap, open_session, wait_until
+from wineharness import RED, WineLumitap, WineTestCase, wait_until
 
-session = None
 MSINFO_KEY = r"HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO"
 LOCATION_KEY = r"HKLM\SOFTWARE\Microsoft\Shared Tools Location"
 QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
-
-
-def setUpModule():
-    global session
-    session = open_session()
-
-
-def tearDownModule():
-    if session:
-        session.close()
 
 
 def visible(app, title):
     return app.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False).split()
 
 
-class WineAboutTest(unittest.TestCase):
+class WineAboutTest(WineTestCase):
     def open_about_and_press_system_info(self, app):
         app.wait_color(RED, timeout=20)
         app.click(3, 20, 20)
@@ -40,40 +29,41 @@ class WineAboutTest(unittest.TestCase):
 
     def clear_registry(self):
         for key in (MSINFO_KEY, LOCATION_KEY):
-            session.wine("reg", "delete", key, "/f", check=False)
+            self.session.wine("reg", "delete", key, "/f", check=False)
 
     def test_system_info_starts_the_program_the_registry_names(self):
         self.clear_registry()
-        marker = session.compile("marker")
+        marker = self.session.compile("marker")
         ran = marker + ".ran"
         if os.path.exists(ran):
             os.remove(ran)
-        session.wine("reg", "add", MSINFO_KEY, "/v", "PATH", "/t", "REG_SZ", "/d", session.windows_path(marker), "/f")
-        with WineLumitap(session, QUIET) as app:
+        self.session.wine("reg", "add", MSINFO_KEY, "/v", "PATH", "/t", "REG_SZ", "/d",
+                          self.session.windows_path(marker), "/f")
+        with WineLumitap(self.session, QUIET) as app:
             self.open_about_and_press_system_info(app)
             wait_until(lambda: os.path.exists(ran), 20, "the system information program to run")
             self.assertFalse(visible(app, "Lumitap"), "no message when the program started")
 
     def test_system_info_folder_from_the_second_key(self):
         self.clear_registry()
-        folder = os.path.join(session.dir, "msinfo")
+        folder = os.path.join(self.session.dir, "msinfo")
         os.makedirs(folder, exist_ok=True)
         exe = os.path.join(folder, "MSINFO32.EXE")
-        with open(session.compile("marker"), "rb") as src, open(exe, "wb") as dst:
+        with open(self.session.compile("marker"), "rb") as src, open(exe, "wb") as dst:
             dst.write(src.read())
-        session.wine("reg", "add", LOCATION_KEY, "/v", "MSINFO", "/t", "REG_SZ", "/d", session.windows_path(folder),
-                     "/f")
-        with WineLumitap(session, QUIET) as app:
+        self.session.wine("reg", "add", LOCATION_KEY, "/v", "MSINFO", "/t", "REG_SZ", "/d",
+                          self.session.windows_path(folder), "/f")
+        with WineLumitap(self.session, QUIET) as app:
             self.open_about_and_press_system_info(app)
             wait_until(lambda: os.path.exists(exe + ".ran"), 20, "MSINFO32.EXE in the named folder to run")
 
     def test_without_the_registry_values_the_message_says_so(self):
         self.clear_registry()
-        with WineLumitap(session, QUIET) as app:
+        with WineLumitap(self.session, QUIET) as app:
             self.open_about_and_press_system_info(app)
             # The program's own box has the program's title; the system's would have another.
             [box] = wait_until(lambda: visible(app, "Lumitap"), 10, "the message box")
-            app.screenshot(os.path.join(session.dir, "message.png"), wid=int(box))
+            app.screenshot(os.path.join(self.session.dir, "message.png"), wid=int(box))
             app.focus(int(box))
             app.tap("Return")
             wait_until(lambda: not visible(app, "Lumitap"), 10, "the message box to close")

@@ -7,19 +7,8 @@ import os
 import unittest
 import zipfile
 
-from wineharness import GREEN, RED, WineLumitap, open_session, wait_until, windows_build
+from wineharness import GREEN, RED, WineLumitap, WineTestCase, wait_until, windows_build
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = open_session()
-
-
-def tearDownModule():
-    if session:
-        session.close()
 
 
 def only(pattern):
@@ -29,17 +18,17 @@ def only(pattern):
     return found[0]
 
 
-class WineInstallerTest(unittest.TestCase):
+class WineInstallerTest(WineTestCase):
     def test_installs_starts_and_uninstalls_for_the_user(self):
-        folder = os.path.join(session.local_appdata, "Programs", "Lumitap")
-        link = os.path.join(session.appdata, "Microsoft", "Windows", "Start Menu", "Programs", "Lumitap.lnk")
-        session.wine(only("Lumitap-*-setup.exe"), "/S")
+        folder = os.path.join(self.session.local_appdata, "Programs", "Lumitap")
+        link = os.path.join(self.session.appdata, "Microsoft", "Windows", "Start Menu", "Programs", "Lumitap.lnk")
+        self.session.wine(only("Lumitap-*-setup.exe"), "/S")
         installed = os.path.join(folder, "Lumitap.exe")
         for path in (installed, link, os.path.join(folder, "platforms", "qwindows.dll"),
                      os.path.join(folder, "Uninstall.exe")):
             self.assertTrue(os.path.exists(path), path)
 
-        with WineLumitap(session, {"PCSpeaker": "False"}, exe=installed) as app:
+        with WineLumitap(self.session, {"PCSpeaker": "False"}, exe=installed) as app:
             app.wait_color(RED, timeout=20)
             app.press("a")
             app.wait_color(GREEN)
@@ -47,7 +36,7 @@ class WineInstallerTest(unittest.TestCase):
             app.wait_color(RED)
 
         # The uninstaller runs on from a copy of itself and returns at once.
-        session.wine(os.path.join(folder, "Uninstall.exe"), "/S")
+        self.session.wine(os.path.join(folder, "Uninstall.exe"), "/S")
         wait_until(lambda: not os.path.exists(folder) and not os.path.exists(link), 60,
                    "the program and its Start menu entry to be removed")
 

@@ -8,25 +8,14 @@ as on Wine). A key the probe never sees was kept."""
 
 import unittest
 
-from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, open_session, wait_until
+from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
 
-session = None
 LOCKED = {"WinLock": "1", "PCSpeaker": "False", "SoundCard": "False", "TabDuration": "1"}
 # A low-level hook sees the left Alt key as VK_LMENU.
 VK_LWIN, VK_TAB, VK_LMENU, VK_X = 91, 9, 164, 88
 
 
-def setUpModule():
-    global session
-    session = open_session()
-
-
-def tearDownModule():
-    if session:
-        session.close()
-
-
-class WineShortcutLockTest(unittest.TestCase):
+class WineShortcutLockTest(WineTestCase):
     def assert_reaches(self, app, probe, key, vk):
         """Taps key until the probe sees both its press and its release. Right after a change of focus
         Wine may still be taking in the new focus (a press in that moment reaches no program, only its
@@ -44,6 +33,12 @@ class WineShortcutLockTest(unittest.TestCase):
 
         wait_until(reached, 15, f"{key} to reach the key probe (it saw {probe.lines})")
 
+    def key_probe(self):
+        """The other program, ended after the test."""
+        probe = KeyProbe(self.session)
+        self.addCleanup(probe.close)
+        return probe
+
     def settle(self, app, probe):
         """Taps x, which no lock keeps, and waits until the probe has seen it: by then it has seen
         every key before it that reached it."""
@@ -51,9 +46,8 @@ class WineShortcutLockTest(unittest.TestCase):
         probe.wait_for(f"up {VK_X}")
 
     def test_lock_keeps_the_windows_key_and_alt_tab_and_shows_them(self):
-        probe = KeyProbe(session)
-        self.addCleanup(probe.close)
-        with WineLumitap(session, LOCKED) as app:
+        probe = self.key_probe()
+        with WineLumitap(self.session, LOCKED) as app:
             app.wait_color(RED, timeout=20)
             probe.clear()
             app.press("Super_L")
@@ -74,9 +68,8 @@ class WineShortcutLockTest(unittest.TestCase):
             self.assertFalse([line for line in probe.lines if line.split()[1] == str(VK_TAB)], probe.lines)
 
     def test_without_the_lock_the_windows_key_reaches_other_programs(self):
-        probe = KeyProbe(session)
-        self.addCleanup(probe.close)
-        with WineLumitap(session, LOCKED | {"WinLock": "0"}) as app:
+        probe = self.key_probe()
+        with WineLumitap(self.session, LOCKED | {"WinLock": "0"}) as app:
             app.wait_color(RED, timeout=20)
             probe.clear()
             app.tap("Super_L")
@@ -84,9 +77,8 @@ class WineShortcutLockTest(unittest.TestCase):
             probe.wait_for(f"up {VK_LWIN}")
 
     def test_when_lumitap_is_not_active_or_has_ended_the_windows_key_reaches_other_programs(self):
-        probe = KeyProbe(session)
-        self.addCleanup(probe.close)
-        with WineLumitap(session, LOCKED) as app:
+        probe = self.key_probe()
+        with WineLumitap(self.session, LOCKED) as app:
             app.wait_color(RED, timeout=20)
             # Another window takes the keyboard: the lock lets go.
             window = probe.window(app)
@@ -100,6 +92,7 @@ class WineShortcutLockTest(unittest.TestCase):
             self.assertEqual(app.wait_exit(20), 0)
             app.focus(window)
             self.assert_reaches(app, probe, "Super_L", VK_LWIN)
+
 
 if __name__ == "__main__":
     unittest.main()

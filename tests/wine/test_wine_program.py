@@ -6,20 +6,9 @@ import os
 import time
 import unittest
 
-from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, open_session, wait_until
+from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
 
-session = None
 QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
-
-
-def setUpModule():
-    global session
-    session = open_session()
-
-
-def tearDownModule():
-    if session:
-        session.close()
 
 
 def log_events(app):
@@ -27,9 +16,9 @@ def log_events(app):
     return [json.loads(line) for line in app.output().splitlines() if line.startswith("{")]
 
 
-class WineProgramTest(unittest.TestCase):
+class WineProgramTest(WineTestCase):
     def test_starts_red_and_shows_each_key_green_while_held(self):
-        with WineLumitap(session, QUIET) as app:
+        with WineLumitap(self.session, QUIET) as app:
             app.wait_color(RED, timeout=20)
             for key in ("a", "space", "F5", "Shift_L"):
                 with self.subTest(key=key):
@@ -41,7 +30,7 @@ class WineProgramTest(unittest.TestCase):
     def test_error_keys_stay_lit_for_the_error_time(self):
         # TabDuration 2: 1000 ms. Pause's early release is ignored; the other error keys, held, are
         # released by the timer. The Windows key reaches the window through the shortcut lock.
-        with WineLumitap(session, QUIET | {"TabDuration": "2", "WinLock": "1"}) as app:
+        with WineLumitap(self.session, QUIET | {"TabDuration": "2", "WinLock": "1"}) as app:
             app.wait_color(RED, timeout=20)
             for key in ("Pause", "Tab", "Super_L"):
                 with self.subTest(key=key):
@@ -60,8 +49,8 @@ class WineProgramTest(unittest.TestCase):
         cases = [({}, 1308, 39), ({"Frequency": "60", "Duration": "10"}, 262, 116)]
         for settings, hertz, ms in cases:
             with self.subTest(settings=settings):
-                session.pulse.record()
-                with WineLumitap(session, {"PCSpeaker": "True"} | settings) as app:
+                self.session.pulse.record()
+                with WineLumitap(self.session, {"PCSpeaker": "True"} | settings) as app:
                     app.wait_color(RED, timeout=20)
                     app.press("a")
                     app.wait_color(GREEN)
@@ -73,8 +62,8 @@ class WineProgramTest(unittest.TestCase):
 
     def test_embedded_sound_plays_from_memory(self):
         # Sound 101, "Beep": 316 ms of 8-bit samples at 8000 Hz.
-        session.pulse.record()
-        with WineLumitap(session, {"PCSpeaker": "False", "SoundCard": "True", "Sound": "101"}) as app:
+        self.session.pulse.record()
+        with WineLumitap(self.session, {"PCSpeaker": "False", "SoundCard": "True", "Sound": "101"}) as app:
             app.wait_color(RED, timeout=20)
             app.press("a")
             app.wait_color(GREEN)
@@ -86,9 +75,9 @@ class WineProgramTest(unittest.TestCase):
         # sees the left Alt key as VK_LMENU (164), the injected one as it was injected, VK_MENU.
         keys = [("Alt_L", 18, 56), ("F10", 121, 68), ("a", 65, 30)]
         hook_vk = {18: 164, 121: 121}
-        probe = KeyProbe(session)
+        probe = KeyProbe(self.session)
         self.addCleanup(probe.close)
-        with WineLumitap(session, QUIET, args=["--log=json"]) as app:
+        with WineLumitap(self.session, QUIET, args=["--log=json"]) as app:
             app.wait_color(RED, timeout=20)
             for key, vk, _ in keys[:2]:
                 with self.subTest(key=key):
@@ -109,17 +98,17 @@ class WineProgramTest(unittest.TestCase):
                              [(event, vk, scan) for _, vk, scan in keys for event in ("press", "release")])
 
     def test_settings_saved_in_one_run_are_read_in_the_next(self):
-        with WineLumitap(session, None) as app:
+        with WineLumitap(self.session, None) as app:
             app.wait_color(RED, timeout=20)
-            self.assertFalse(os.path.exists(session.settings_path))
+            self.assertFalse(os.path.exists(self.session.settings_path))
             app.click(3, 20, 20)
             app.wait_menu()
             app.tap("s")  # "&Sound Card Audio", the first of the two items with S
             app.tap("Return")
             wait_until(lambda: app.read_settings().get("SoundCard", "").strip() == "True", 10, "the audio choice to be saved")
         # The next run plays the sound card's "Click" (sound 103), not the tone.
-        session.pulse.record()
-        with WineLumitap(session, "keep") as app:
+        self.session.pulse.record()
+        with WineLumitap(self.session, "keep") as app:
             app.wait_color(RED, timeout=20)
 
             # Wine may lose the start of the first sound a process plays, and this click lasts 34 ms:

@@ -59,6 +59,21 @@ def open_session():
     return session
 
 
+class WineTestCase(unittest.TestCase):
+    """Tests that share one Wine session (self.session), started before the first and ended after the last."""
+
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = open_session()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+
+
 def require_wine():
     """Skips the calling test module where Wine or the Windows build is missing; in CI that is a failure."""
     needed = ["wine", "wineserver", "Xvfb", "xdotool", MINGW_CC, "pulseaudio", "parec", "pactl"]

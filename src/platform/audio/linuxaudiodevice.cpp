@@ -229,6 +229,13 @@ struct LinuxAudioDevice::Engine
     // Stops the audio thread, waiting a short while for it to close the device.
     void close();
 
+    // Under the mutex: the new state, unless the program is ending.
+    void become(State next)
+    {
+        if (state != State::Closed)
+            state = next;
+    }
+
     // On the device's own thread: the tone and the sound mixed.
     void fill(int16_t* out, size_t count);
     // On the sound server's thread: one of them.
@@ -292,8 +299,7 @@ void LinuxAudioDevice::Engine::run()
         std::fprintf(stderr, "Lumitap: no audio device (SDL2 cannot be loaded: %s); running without sound.\n",
                      reason.c_str());
         std::lock_guard lock(mutex);
-        if (state != State::Closed)
-            state = State::Away;
+        become(State::Away);
     }
 
     unsigned attempt = 0;
@@ -348,8 +354,7 @@ bool LinuxAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string
         if (std::shared_ptr<PulseOutput> output = PulseOutput::connect(render, reason)) {
             {
                 std::lock_guard lock(mutex);
-                if (state != State::Closed)
-                    state = State::Open;
+                become(State::Open);
                 pulse = output;
             }
             route = Route::Pulse;
@@ -359,8 +364,7 @@ bool LinuxAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string
         }
         if (route == Route::Pulse) {
             std::lock_guard lock(mutex);
-            if (state != State::Closed)
-                state = State::Away;
+            become(State::Away);
             return false;
         }
     }
@@ -388,8 +392,7 @@ bool LinuxAudioDevice::Engine::openDevice(const SdlLibrary& library, std::string
     }
 
     std::unique_lock lock(mutex);
-    if (state != State::Closed)
-        state = opened ? State::Open : State::Away;
+    become(opened ? State::Open : State::Away);
     buffersFilled = 0;
     lock.unlock();
     device = opened;
@@ -412,8 +415,7 @@ void LinuxAudioDevice::Engine::closeDevice(const SdlLibrary& library)
     std::unique_ptr<Sound> old;
     {
         std::lock_guard lock(mutex);
-        if (state != State::Closed)
-            state = State::Away;
+        become(State::Away);
         // What was asked for the device that went away is not kept for the next one.
         tones.clear();
         tone = SquareTone();

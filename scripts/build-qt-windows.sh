@@ -25,9 +25,33 @@ mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial"
 started=$(date +%s)
 
 # The source, through an apt setup of this script's own: the machine's sources,
-# lists and caches stay as they are.
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
-  >"$work/apt/sources.list"
+# lists and caches stay as they are. The mirror is the one the machine already
+# uses for bookworm's main component, from its deb822 .sources files or its
+# one-line sources.list.
+mirror=$(
+  { cat /etc/apt/sources.list.d/*.sources 2>/dev/null; echo; } | awk '
+    function flush() { if (suites ~ /(^| )bookworm( |$)/ && comps ~ /(^| )main( |$)/ && types ~ /deb/ && uri != "") {
+                         print uri, (key == "" ? "/usr/share/keyrings/debian-archive-keyring.gpg" : key); exit }
+                       types = uri = suites = comps = key = "" }
+    /^[ \t]*$/ { flush(); next }
+    /^Types:/ { sub(/^Types:[ \t]*/, ""); types = $0 }
+    /^URIs:/ { uri = $2 }
+    /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
+    /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
+    /^Signed-By:/ { key = $2 }'
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '
+    $1 == "deb" { key = "/usr/share/keyrings/debian-archive-keyring.gpg"; i = 2
+                  if ($2 ~ /^\[/) { for (; i <= NF; i++) { if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
+                                                           if ($i ~ /\]$/) break }
+                                    i++ }
+                  if ($(i + 1) == "bookworm") for (j = i + 2; j <= NF; j++) if ($j == "main") { print $i, key; exit } }'
+)
+mirror=$(head -n 1 <<<"$mirror")
+if [ -z "$mirror" ]; then
+  echo "build-qt-windows.sh: the machine's apt sources name no mirror for bookworm main" >&2
+  exit 1
+fi
+echo "deb-src [signed-by=${mirror#* }] ${mirror%% *} bookworm main" >"$work/apt/sources.list"
 apt=(apt-get -q -o "Dir::Etc::SourceList=$work/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o APT::Sandbox::User=root)
 src=$work/qt6-base-6.4.2+dfsg

@@ -22,6 +22,7 @@ Python standard library only. Needs Xvfb, xdotool and ImageMagick's import.
 
 import mmap
 import os
+import queue
 import select
 import shutil
 import signal
@@ -60,15 +61,75 @@ def wait_until(predicate, timeout, what, interval=0.005):
         time.sleep(interval)
 
 
+def in_ci():
+    """True in CI (CI=true), where nothing is skipped: what a test needs and lacks is a failure."""
+    return os.environ.get("CI") == "true"
+
+
+def skip_or_fail(reason):
+    """Skips the calling test with its reason; in CI fails it instead."""
+    if in_ci():
+        raise HarnessError(f"{reason} (in CI nothing is skipped)")
+    raise unittest.SkipTest(reason)
+
+
 def require(*tools, missing=()):
     """Skips the calling test when a tool it needs is not on the PATH (or something named in missing is absent);
     in CI a missing tool is a failure."""
     missing = [t for t in tools if not shutil.which(t)] + list(missing)
     if missing:
-        message = f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)"
-        if os.environ.get("CI"):
-            raise HarnessError(message)
-        raise unittest.SkipTest(message)
+        skip_or_fail(f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)")
+
+
+class Lines:
+    """A child's output stream, read line by line on a thread of its own, so that every wait
+    for a line has a deadline. The lines read so far stay in self.seen."""
+
+    def __init__(self, stream, name="the program"):
+        self.name = name
+        self.seen = []
+        self._queue = queue.Queue()
+        self._ended = False
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
+
+    def _read(self, stream):
+        try:
+            for line in stream:
+                if isinstance(line, bytes):
+                    line = line.decode(errors="replace")
+                line = line.rstrip("\n")
+                self.seen.append(line)
+                self._queue.put(line)
+        except (OSError, ValueError):
+            pass
+        self._queue.put(None)
+
+    def next(self, timeout=10):
+        """The next line; fails when none comes within timeout seconds or the stream ends."""
+        if self._ended:
+            raise HarnessError(f"{self.name} has ended its output")
+        try:
+            line = self._queue.get(timeout=timeout)
+        except queue.Empty:
+            raise HarnessError(f"{self.name} printed no line within {timeout} s") from None
+        if line is None:
+            self._ended = True
+            raise HarnessError(f"{self.name} ended its output")
+        return line
+
+    def expect(self, word, timeout=10, errors=None):
+        """Waits for the next line and fails unless it is word; errors: a Lines of the child's standard error."""
+        try:
+            line = self.next(timeout)
+        except HarnessError as e:
+            line = str(e)
+        if line.strip() != word:
+            detail = f": {errors.text()}" if errors else ""
+            raise HarnessError(f"{self.name} said '{line.strip()}', not '{word}'{detail}")
+        return line
+
+    def text(self):
+        return "\n".join(self.seen)
 
 
 def binary():
@@ -471,27 +532,23 @@ class KeySpy:
     def __init__(self, app, *keysyms):
         self.app = app
         self.proc = app.spawn([tool("xkeyspy"), *keysyms])
-        self.lines = []
-        header = self.proc.stdout.readline().split()
+        self.errors = Lines(self.proc.stderr, "xkeyspy")
+        self.out = Lines(self.proc.stdout, "xkeyspy")
+        header = self.out.next().split()
         if len(header) != 2 or header[0] != "window":
-            raise HarnessError(f"xkeyspy did not start: {self.proc.stderr.read()}")
+            raise HarnessError(f"xkeyspy did not start: {' '.join(header)} {self.errors.text()}")
         self.window = int(header[1])
-        if self.proc.stdout.readline().strip() != "ready":
-            raise HarnessError(f"xkeyspy could not grab {keysyms}: {self.proc.stderr.read()}")
-        threading.Thread(target=self._collect, daemon=True).start()
-
-    def _collect(self):
-        for line in self.proc.stdout:
-            self.lines.append(line.strip())
+        self.out.expect("ready", errors=self.errors)
+        self._from = len(self.out.seen)
 
     def events(self):
-        return list(self.lines)
+        return [line.strip() for line in self.out.seen[self._from:]]
 
     def wait_for(self, line, timeout=5):
-        wait_until(lambda: line in self.lines, timeout, f"xkeyspy to get '{line}'")
+        wait_until(lambda: line in self.events(), timeout, f"xkeyspy to get '{line}'")
 
     def clear(self):
-        self.lines.clear()
+        self._from = len(self.out.seen)
 
 
 def _end(proc):

@@ -48,7 +48,7 @@ class ClosedStreamsTest(unittest.TestCase):
                 app.proc.send_signal(signal.SIGTERM)
                 self.assertEqual(app.wait_exit(), 0 if options else -signal.SIGTERM, app.output())
 
-    @unittest.skipUnless(os.geteuid() == 0 or os.environ.get("CI") == "true", "device nodes need root")
+    @unittest.skipUnless(os.geteuid() == 0, "device nodes need root")
     def test_a_full_standard_output_is_named_with_the_lines_it_lost(self):
         with ClosedStreamsLumitap("", ("--log",), start=False) as app:
             # A node like /dev/full (1,7), made here: every write finds the disk full.

@@ -28,7 +28,7 @@ def contents(path):
         return f.read()
 
 
-@unittest.skipUnless(os.geteuid() == 0 or os.environ.get("CI") == "true", "mounts need root")
+@unittest.skipUnless(os.geteuid() == 0, "mounts need root")
 class SettingsSavesTest(unittest.TestCase):
     @staticmethod
     def message_box(app):

@@ -30,7 +30,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import audio_analysis as aa  # noqa: E402
-from harness import GREEN, RED, HarnessError, Lumitap, _end, wait_until  # noqa: E402,F401
+from harness import GREEN, RED, HarnessError, Lumitap, _end, skip_or_fail, wait_until  # noqa: E402,F401
 from pulse import PulseServer  # noqa: E402
 
 WINE_TIMEOUT = 120
@@ -84,9 +84,7 @@ def require_wine():
     elif not os.path.exists(program()):
         message = f"needs {program()} (bash scripts/build-windows.sh builds it)"
     if message:
-        if os.environ.get("CI"):
-            raise HarnessError(message)
-        raise unittest.SkipTest(message)
+        skip_or_fail(message)
 
 
 class WineSession:

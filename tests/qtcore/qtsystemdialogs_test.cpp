@@ -1,3 +1,4 @@
+#include "ci.h"
 #include "core/dialogs/commondialog.h"
 #include "platform/qt/qtsystemdialogs.h"
 
@@ -385,7 +386,7 @@ TEST_F(QtSystemDialogsTest, PrintAndPrintSetupAnswerWhetherTheUserConfirmed)
 TEST_F(QtSystemDialogsTest, WithoutAPrinterThePrintDialogsSaySoAndAreNotConfirmed)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        GTEST_SKIP() << "this machine has a printer";
+        LUMITAP_SKIP_OR_FAIL("this machine has a printer");
     for (const bool setup : {false, true}) {
         QString message;
         whenShown<QMessageBox>(watches, [&](QMessageBox* box) {

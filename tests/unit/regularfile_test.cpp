@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -71,11 +73,27 @@ TEST_F(RegularFileTest, RejectsAHugeSparseFileWithoutReadingIt)
 
 TEST_F(RegularFileTest, UnreadableFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     const fs::path p = write("secret.wav", "RIFF");
     fs::permissions(p, fs::perms::none);
-    EXPECT_FALSE(readRegularFile(p.string(), 1 << 20));
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(readRegularFile(p.string(), 1 << 20));
+        return;
+    }
+    // Root reads any file: the read is tried in a child that has given up root for nobody's ids.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(2);
+        ::_exit(readRegularFile(p.string(), 1 << 20) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not give up root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable file was read";
 }
 
 } // namespace

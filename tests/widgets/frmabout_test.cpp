@@ -1,4 +1,5 @@
 #include "about/frmabout.h"
+#include "ci.h"
 #include "fakes/fakeregistry.h"
 #include "fakes/fakeshell.h"
 #include "platform/services.h"
@@ -152,7 +153,7 @@ void FrmAboutTest::controlsSitAtTheirPlaces()
     QFETCH(bool, sizedToContent);
     frmAbout dialog;
     if (dialog.logicalDpiX() != 96 || dialog.logicalDpiY() != 96)
-        QSKIP("the pixel places are for 96 DPI");
+        LUMITAP_QSKIP_OR_FAIL("the pixel places are for 96 DPI");
 
     QCOMPARE(dialog.size(), QSize(382, 246));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
@@ -171,7 +172,7 @@ void FrmAboutTest::separatorIsEtched()
 {
     frmAbout dialog;
     if (dialog.logicalDpiY() != 96)
-        QSKIP("the pixel rows are for 96 DPI");
+        LUMITAP_QSKIP_OR_FAIL("the pixel rows are for 96 DPI");
     const QImage image = dialog.grab().toImage();
     // Grey at 2451 twips from 90 to 5660, white at 2466 from 105, two pixels high.
     QCOMPARE(image.pixelColor(200, 163), QColor(0x80, 0x80, 0x80));

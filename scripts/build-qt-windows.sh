@@ -28,25 +28,33 @@ started=$(date +%s)
 # lists and caches stay as they are. The mirror is the one the machine already
 # uses for bookworm's main component, from its deb822 .sources files or its
 # one-line sources.list.
+deb822=() oneline=()
+for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && deb822+=("$f"); done
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && oneline+=("$f"); done
 mirror=$(
-  { cat /etc/apt/sources.list.d/*.sources 2>/dev/null; echo; } | awk '
-    function flush() { if (suites ~ /(^| )bookworm( |$)/ && comps ~ /(^| )main( |$)/ && types ~ /deb/ && uri != "") {
-                         print uri, (key == "" ? "/usr/share/keyrings/debian-archive-keyring.gpg" : key); exit }
-                       types = uri = suites = comps = key = "" }
-    /^[ \t]*$/ { flush(); next }
-    /^Types:/ { sub(/^Types:[ \t]*/, ""); types = $0 }
-    /^URIs:/ { uri = $2 }
-    /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
-    /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
-    /^Signed-By:/ { key = $2 }'
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '
-    $1 == "deb" { key = "/usr/share/keyrings/debian-archive-keyring.gpg"; i = 2
-                  if ($2 ~ /^\[/) { for (; i <= NF; i++) { if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
-                                                           if ($i ~ /\]$/) break }
-                                    i++ }
-                  if ($(i + 1) == "bookworm") for (j = i + 2; j <= NF; j++) if ($j == "main") { print $i, key; exit } }'
+  if [ ${#deb822[@]} -gt 0 ]; then
+    awk '
+      function flush() { if (suites ~ /(^| )bookworm( |$)/ && comps ~ /(^| )main( |$)/ && types ~ /deb/ && uri != "")
+                           print uri, (key == "" ? "/usr/share/keyrings/debian-archive-keyring.gpg" : key)
+                         types = uri = suites = comps = key = "" }
+      FNR == 1 || /^[ \t]*$/ { flush() }
+      /^Types:/ { sub(/^Types:[ \t]*/, ""); types = $0 }
+      /^URIs:/ { uri = $2 }
+      /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
+      /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
+      /^Signed-By:/ { key = $2 }
+      END { flush() }' "${deb822[@]}"
+  fi
+  if [ ${#oneline[@]} -gt 0 ]; then
+    awk '
+      $1 == "deb" { key = "/usr/share/keyrings/debian-archive-keyring.gpg"; i = 2
+                    if ($2 ~ /^\[/) { for (; i <= NF; i++) { if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
+                                                             if ($i ~ /\]$/) break }
+                                      i++ }
+                    if ($(i + 1) == "bookworm") for (j = i + 2; j <= NF; j++) if ($j == "main") { print $i, key; break } }' "${oneline[@]}"
+  fi
 )
-mirror=$(head -n 1 <<<"$mirror")
+mirror=${mirror%%$'\n'*}
 if [ -z "$mirror" ]; then
   echo "build-qt-windows.sh: the machine's apt sources name no mirror for bookworm main" >&2
   exit 1

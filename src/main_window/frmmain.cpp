@@ -150,6 +150,8 @@ void frmMain::LostFocus()
     keys_.LostFocus();
     if (keyLogger_)
         keyLogger_->keyboardLost();
+    if (keyMap_.keyboardLost() && keyMapWindow)
+        keyMapWindow->keysChanged();
 }
 
 void frmMain::Label1_MouseUp(Qt::MouseButton Button, QPoint position)
@@ -257,6 +259,8 @@ bool frmMain::event(QEvent* event)
         return true;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (givenUp(*key))
+            return true;
         KeyDown(virtualKeyCode(*key), shiftMask(key->modifiers()));
         // After the handler: the colour comes first. The log and the map take the event's own time.
         logKey(*key);
@@ -265,6 +269,8 @@ bool frmMain::event(QEvent* event)
     }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (givenUp(*key))
+            return true;
         // Where a held key repeats as release and press pairs (Wayland, or an X
         // server without detectable auto-repeat), only the last release is real.
         if (!isAutoRepeat(*key))
@@ -294,7 +300,9 @@ bool frmMain::event(QEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == keyMapWindow && event->type() == QEvent::WindowDeactivate)
+    // The map giving the keyboard to this window is no loss: keys held now came here (the desktop
+    // activates a window after its first keys may have reached it).
+    if (watched == keyMapWindow && event->type() == QEvent::WindowDeactivate && !isActiveWindow())
         LostFocus();
     if (watched == Label1) {
         switch (event->type()) {
@@ -320,10 +328,26 @@ void frmMain::logKey(const QKeyEvent& key)
         keyLogger_->keyEvent(key);
 }
 
+namespace {
+
+KeyMapEvent mapEvent(const QKeyEvent& key)
+{
+    return {platform::physicalKey(key.nativeScanCode()), key.type() == QEvent::KeyPress, isAutoRepeat(key),
+            static_cast<uint32_t>(key.timestamp())};
+}
+
+} // namespace
+
+// A repeat of a key held when the window lost the keyboard (queued before, or sent on by the toolkit) is
+// none of the window's: its display, log line and map cell ended then.
+bool frmMain::givenUp(const QKeyEvent& key) const
+{
+    return keyMap_.givenUp(mapEvent(key));
+}
+
 void frmMain::mapKey(const QKeyEvent& key)
 {
-    const KeyMapEvent event{platform::physicalKey(key.nativeScanCode()), key.type() == QEvent::KeyPress,
-                            isAutoRepeat(key), static_cast<uint32_t>(key.timestamp())};
+    const KeyMapEvent event = mapEvent(key);
     // The map draws later, after this window's colour is on screen.
     if (keyMap_.keyEvent(event, keyClock_.elapsed()) && keyMapWindow)
         keyMapWindow->keysChanged();

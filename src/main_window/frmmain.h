@@ -99,6 +99,7 @@ private:
     void QuitProgram();
     void logKey(const QKeyEvent& key);
     void mapKey(const QKeyEvent& key);
+    bool givenUp(const QKeyEvent& key) const;
     void readLayoutOnce();
     void finishStart();
 

@@ -14,7 +14,10 @@ struct Step
     bool press;
     const char* key = "a";
     bool repeat = false;
+    bool lost = false; // instead of a key: the window loses the keyboard
 };
+
+constexpr Step kLost{0, false, "a", false, true};
 
 uint32_t codeOf(const std::string& key)
 {
@@ -37,7 +40,7 @@ std::vector<std::string> run(KeyLog& log, const std::vector<Step>& steps, int64_
 {
     std::vector<std::string> lines;
     for (const Step& step : steps)
-        lines.push_back(log.record(eventFor(step), firstReceived));
+        lines.push_back(step.lost ? log.keyboardLost(firstReceived) : log.record(eventFor(step), firstReceived));
     return lines;
 }
 
@@ -108,6 +111,62 @@ INSTANTIATE_TEST_SUITE_P(
                     {false, false, false, false, true, false}},
         ChatterCase{"FirstPressOfAKeyIsNeverChatter", {{5, true}}, 30, {false}}),
     [](const testing::TestParamInfo<ChatterCase>& info) { return std::string(info.param.name); });
+
+struct LostCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    // Per step: how its line starts after the time's padding ("" for no line).
+    std::vector<const char*> lines;
+};
+
+class KeyLogLostTest : public testing::TestWithParam<LostCase>
+{
+};
+
+TEST_P(KeyLogLostTest, AKeySaidLostIsNoLongerHeldAndTimesNeverGoBack)
+{
+    const LostCase& c = GetParam();
+    KeyLog log(KeyLogFormat::Text, 30);
+    const auto lines = run(log, c.steps);
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string expected = c.lines[i];
+        if (!expected.empty())
+            expected.insert(0, 8 - expected.find(' '), ' '); // the time is 8 wide
+        EXPECT_EQ(lines[i].substr(0, expected.size()), expected) << "step " << i << ": " << lines[i];
+        EXPECT_EQ(lines[i].empty(), expected.empty()) << "step " << i;
+    }
+}
+
+// Desktop times from 5000; the first event is taken to have come at program time 1000, and so is the loss.
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeyLogLostTest,
+    testing::Values(
+        // Wayland: the toolkit repeats a held key with its press's time, also once the loss is said.
+        LostCase{"RepeatsStampedWithThePressNeitherGoBackNorFollowTheLoss",
+                 {{5000, true},
+                  {5300, true, "b"},
+                  {5000, true, "a", true},
+                  {5400, false, "b"},
+                  kLost,
+                  {5000, false, "a", true},
+                  {5000, true, "a", true},
+                  {6000, true}},
+                 {"1000 ms  press", "1300 ms  press", "1300 ms  repeat", "1400 ms  release", "1400 ms  lost", "", "",
+                  "2000 ms  press"}},
+        LostCase{"FlaggedRepeatsAfterTheLossAreNotLoggedUntilTheKeysRelease",
+                 {{5000, true}, kLost, {5600, true, "a", true}, {5700, false}, {5800, true}, {6300, true, "a", true}},
+                 {"1000 ms  press", "1000 ms  lost", "", "1700 ms  release", "1800 ms  press", "2300 ms  repeat"}},
+        // X11 with detectable auto-repeat: the first press the window gets is a press.
+        LostCase{"AnUnflaggedPressAfterTheLossIsAPress",
+                 {{5000, true}, kLost, {5600, true}, {5650, true}},
+                 {"1000 ms  press", "1000 ms  lost", "1600 ms  press", "1650 ms  repeat"}},
+        // A keyboard with a clock of its own, behind: its keys come at the last time, its gaps kept.
+        LostCase{"AKeyboardWithAClockBehindIsTakenFromTheLastTimeOn",
+                 {{5000, true}, {4000, true, "b"}, {4100, false, "b"}, {4130, true, "b"}},
+                 {"1000 ms  press", "1000 ms  press", "1100 ms  release", "1130 ms  press"}}),
+    [](const testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyLogTest, TextLinesTellPressRepeatAndReleaseWithCodesAndHold)
 {

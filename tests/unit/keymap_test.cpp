@@ -21,12 +21,19 @@ struct Step
     bool press;
     PhysicalKey key = kA;
     bool repeat = false;
+    bool lost = false; // instead of a key: the window loses the keyboard
 };
+
+constexpr Step kLost{0, false, kA, false, true};
 
 void run(KeyMap& map, const std::vector<Step>& steps)
 {
-    for (const Step& step : steps)
-        map.keyEvent({step.key, step.press, step.repeat, step.at}, 1000);
+    for (const Step& step : steps) {
+        if (step.lost)
+            map.keyboardLost();
+        else
+            map.keyEvent({step.key, step.press, step.repeat, step.at}, 1000);
+    }
 }
 
 struct StateCase
@@ -87,7 +94,20 @@ INSTANTIATE_TEST_SUITE_P(
                   KeyState::Tried,
                   1,
                   0},
-        StateCase{"release_without_press", {{5000, false}}, 0, KeyState::NotTried, 0, 0}),
+        StateCase{"release_without_press", {{5000, false}}, 0, KeyState::NotTried, 0, 0},
+        // Its release went elsewhere: not held, never stuck, and the repeats still sent are not its own.
+        StateCase{"lost_while_held_and_repeated_after",
+                  {{5000, true}, kLost, {5000, true, kA, true}, {5600, true, kA, true}},
+                  1000 + kStuckMs,
+                  KeyState::Tried,
+                  1,
+                  0},
+        StateCase{"pressed_again_after_the_loss",
+                  {{5000, true}, kLost, {5500, true, kA, true}, {5510, true}, {6000, true, kA, true}},
+                  0,
+                  KeyState::Held,
+                  2,
+                  0}),
     [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 TEST(KeyMapTest, StuckIsShownWhileHeldAndCounted)

@@ -53,7 +53,9 @@ bool KeyMap::keyEvent(const KeyMapEvent& event, int64_t receivedMs)
     // The release half of a repeat is no release of the key.
     if (event.key == 0 || (!event.press && event.autoRepeat))
         return false;
-    const int64_t time = clock_.timeOf(event.timestamp, receivedMs);
+    if (givenUp(event))
+        return false;
+    const int64_t time = clock_.timeOf(event.timestamp, receivedMs, event.autoRepeat);
     auto [where, added] = keys_.try_emplace(event.key);
     if (added)
         order_.push_back(event.key);
@@ -67,6 +69,25 @@ bool KeyMap::keyEvent(const KeyMapEvent& event, int64_t receivedMs)
         key.stuck = false;
     }
     return added || state(event.key) != before;
+}
+
+bool KeyMap::keyboardLost()
+{
+    bool changed = false;
+    for (auto& [id, key] : keys_) {
+        if (key.timing.down()) {
+            key.timing.lost();
+            key.stuck = false;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool KeyMap::givenUp(const KeyMapEvent& event) const
+{
+    const Key* key = event.autoRepeat ? find(event.key) : nullptr;
+    return key && key->timing.givenUp();
 }
 
 bool KeyMap::tick(int64_t nowMs)

@@ -52,6 +52,12 @@ public:
     // receivedMs: ms since the program started, when the event was handled.
     // True when what the map shows has changed.
     bool keyEvent(const KeyMapEvent& event, int64_t receivedMs);
+    // The window lost the keyboard: keys held then are up, their releases going
+    // elsewhere, and their auto-repeats until they are pressed again are none of
+    // the window's. True when what the map shows has changed.
+    bool keyboardLost();
+    // Whether an event is an auto-repeat of a key given up when the window lost the keyboard.
+    bool givenUp(const KeyMapEvent& event) const;
     // Marks keys held for the stuck time by nowMs (same time line); true when one became stuck.
     bool tick(int64_t nowMs);
     // Forgets every key.

@@ -87,7 +87,7 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
     // The release half of a repeat is no release of the key: its press line tells the repeat.
     if (!event.press && event.autoRepeat)
         return {};
-    const int64_t time = clock_.timeOf(event.timestamp, receivedMs);
+    const int64_t time = clock_.timeOf(event.timestamp, receivedMs, event.autoRepeat);
     KeyState& key = stateOf(event);
     if (!event.press) {
         const std::optional<int64_t> held = key.timing.release(time);
@@ -96,6 +96,9 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
         return line(event, false, time, held, std::nullopt, false);
     }
     const KeyTiming::Press press = key.timing.press(time, event.autoRepeat, chatterMs_);
+    // Said as lost already: the key is not held any more as far as the log goes.
+    if (press.givenUp)
+        return {};
     ++(press.repeat ? repeats_ : presses_);
     return line(event, press.repeat, time, std::nullopt, press.gap, press.chatter);
 }

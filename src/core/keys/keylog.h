@@ -40,12 +40,15 @@ public:
     KeyLog(KeyLogFormat format, int chatterMs);
 
     // The line for an event, newline included; empty for an event that is not
-    // logged (the release half of an auto-repeat, where the desktop sends one).
+    // logged (the release half of an auto-repeat, where the desktop sends one;
+    // an auto-repeat of a key said to be lost, until it is pressed or released
+    // again). Times never go back, also where a repeat carries its press's time.
     // receivedMs: ms since the program started, when the event was handled.
     std::string record(const KeyLogEvent& event, int64_t receivedMs);
 
     // The window lost the keyboard: a line for each key held then, whose
-    // release goes elsewhere; the next press of such a key is a press again.
+    // release goes elsewhere; the next press of such a key is a press again,
+    // and its auto-repeats until then are not logged.
     std::string keyboardLost(int64_t receivedMs);
 
     // What was seen, for the end of the run.

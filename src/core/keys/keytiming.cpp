@@ -2,27 +2,35 @@
 
 #include <algorithm>
 
-int64_t EventClock::timeOf(uint32_t timestamp, int64_t receivedMs)
+int64_t EventClock::timeOf(uint32_t timestamp, int64_t receivedMs, bool repeat)
 {
-    if (timestamp == 0)
-        return receivedMs;
     int64_t time = receivedMs;
-    if (last_) {
+    if (timestamp != 0 && anchor_) {
         // The difference modulo 2^32 carries the clock over its wrap.
-        const auto step = static_cast<int32_t>(timestamp - last_->first);
-        time = last_->second + step;
+        const auto step = static_cast<int32_t>(timestamp - anchor_->first);
+        time = anchor_->second + step;
     }
-    last_ = {timestamp, time};
+    if (latest_)
+        time = std::max(time, *latest_);
+    if (timestamp != 0 && !repeat)
+        anchor_ = {timestamp, time};
+    latest_ = time;
     return time;
 }
 
 int64_t EventClock::latest(int64_t receivedMs) const
 {
-    return last_ ? std::max(receivedMs, last_->second) : receivedMs;
+    return latest_ ? std::max(receivedMs, *latest_) : receivedMs;
 }
 
 KeyTiming::Press KeyTiming::press(int64_t time, bool autoRepeat, int chatterMs)
 {
+    if (autoRepeat && givenUp_) {
+        Press result;
+        result.givenUp = true;
+        return result;
+    }
+    givenUp_ = false;
     // With detectable auto-repeat the desktop sends a held key's repeats as
     // presses alone, not always flagged: a press of a key that is down repeats it.
     if (autoRepeat || down_) {
@@ -47,6 +55,7 @@ KeyTiming::Press KeyTiming::press(int64_t time, bool autoRepeat, int chatterMs)
 std::optional<int64_t> KeyTiming::release(int64_t time)
 {
     std::optional<int64_t> held;
+    givenUp_ = false;
     if (down_) {
         held = time - pressedAt_;
         longestHold_ = std::max(longestHold_, *held);

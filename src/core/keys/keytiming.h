@@ -13,17 +13,24 @@ inline constexpr int kMaxChatterMs = 1000;
 // line. The desktop's time measures gaps and holds exactly, also when the
 // window was busy (a tone holds it) while the keys came in; the time the
 // first event was handled puts that clock on the program's time line.
+// Times never go back: an event stamped before the last one (a keyboard with
+// a clock of its own) is taken to come at the last time, and its clock is
+// followed from there.
 class EventClock
 {
 public:
     // timestamp: the desktop's time of the event, 0 when it has none;
     // receivedMs: ms since the program started, when the event was handled.
-    int64_t timeOf(uint32_t timestamp, int64_t receivedMs);
+    // repeat: an auto-repeat, whose stamp may be its key's press time (the
+    // toolkit's own repeats on Wayland): it never sets the clock.
+    int64_t timeOf(uint32_t timestamp, int64_t receivedMs, bool repeat = false);
     // The time of something without a time stamp of its own, never before the last event.
     int64_t latest(int64_t receivedMs) const;
 
 private:
-    std::optional<std::pair<uint32_t, int64_t>> last_;
+    // A desktop time and the program's time it stands for.
+    std::optional<std::pair<uint32_t, int64_t>> anchor_;
+    std::optional<int64_t> latest_;
 };
 
 // One key's presses and releases over time, and the one rule for chatter: a
@@ -36,20 +43,26 @@ public:
         bool repeat = false;        // an auto-repeat of a held key, no new press
         std::optional<int64_t> gap; // ms since the key's own release
         bool chatter = false;
+        // An auto-repeat of a hold given up when the window lost the keyboard
+        // (one the toolkit had queued, or keeps sending): no press, no repeat.
+        bool givenUp = false;
     };
 
     Press press(int64_t time, bool autoRepeat, int chatterMs);
     // The hold in ms, when the key was down.
     std::optional<int64_t> release(int64_t time);
     // The key's release went elsewhere (the window lost the keyboard): it is
-    // up, at a time unknown, so its next press is a press with no gap.
+    // up, at a time unknown, so its next press is a press with no gap, and its
+    // auto-repeats until then belong to the hold given up.
     void lost()
     {
         down_ = false;
+        givenUp_ = true;
         releasedAt_.reset();
     }
 
     bool down() const { return down_; }
+    bool givenUp() const { return givenUp_; }
     int64_t pressedAt() const { return pressedAt_; }
     int presses() const { return presses_; }
     int chatters() const { return chatters_; }
@@ -57,6 +70,7 @@ public:
 
 private:
     bool down_ = false;
+    bool givenUp_ = false;
     int64_t pressedAt_ = 0;
     std::optional<int64_t> releasedAt_;
     int presses_ = 0;

@@ -33,7 +33,7 @@ import signal
 import subprocess
 import tempfile
 
-from harness import CAPTION, HarnessError, Program, Session, _end, binary, log_tail, require, wait_until
+from harness import CAPTION, HarnessError, Lines, Program, Session, _end, binary, log_tail, require, wait_until
 
 OUTPUT = (1280, 800)
 EXTENSION = "lumitap-tests@lumitap.invalid"
@@ -135,7 +135,10 @@ class GnomeShell(Session):
     def _bus(self, args, env):
         """Starts a bus daemon; its address once it listens."""
         proc = self._spawn(["dbus-daemon", "--nofork", "--print-address", *args], env, stdout=subprocess.PIPE)
-        address = proc.stdout.readline().decode().strip()  # the daemon says it, or ends
+        try:
+            address = Lines(proc.stdout, "dbus-daemon").next(20).strip()  # the daemon says it, or ends
+        except HarnessError:
+            address = ""
         if not address:
             raise HarnessError(f"dbus-daemon {' '.join(args)} did not start:\n{self.log()}")
         return address

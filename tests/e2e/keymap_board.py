@@ -1,10 +1,10 @@
 """Where the key map draws each key, found on the screen: the board's keys in key units from
-tests/tools/keymapcells, placed by the not-tried keys' fill as drawn. Used by the key map tests
-under X11 and sway."""
+tests/tools/keymapcells, placed by the not-tried keys' fill as drawn. With the key map
+tests' one driving code, used under X11 and sway alike."""
 
 import subprocess
 
-from harness import tool
+from harness import GREEN, RED, tool, wait_until
 
 # The fills the map gives each state (keymap/keyboardview.cpp).
 NOT_TRIED = (0xEE, 0xEE, 0xEE)
@@ -59,3 +59,74 @@ class BoardOnScreen:
         u = self.unit
         return (round(self.x0 + x * u), round(self.y0 + y * u), round(self.x0 + (x + w) * u),
                 round(self.y0 + (y + h) * u))
+
+
+# Input event codes of the keys the key map tests single out.
+A, S, Q, F1, SPACE, CAPS = 30, 31, 16, 59, 57, 58
+MAP_CAPTION = "Lumitap Key Map"
+
+
+class MapDriver:
+    """What the key map tests need of a desktop; one class each for X11 and sway. Keys go by input event
+    code and are pressed and released on command: the test waits for what it needs while a key is held,
+    and no tool holds a key for a time that a busy machine could stretch into auto-repeat.
+
+    press(code), release(code), bounce(code): release and press again at once; gap(ms): keys up that long;
+    main_color(rgb): waits for the main window's colour; picture(): the map's pixels as rows of (r, g, b);
+    map_pixel((x, y)) in the map; cell_picture(board, code); switch_layout(name); main_has_keys()."""
+
+    def wait_cell(self, board, code, rgb, timeout=10):
+        point = board.sample_point(code)
+        wait_until(lambda: self.map_pixel(point) == rgb, timeout,
+                   f"key {code} to show {rgb} (it shows {self.map_pixel(point)})", interval=0.01)
+
+    def settled_board(self):
+        """The board, once the map is drawn and drawn the same twice (the desktop may still size it)."""
+        last = [None]
+
+        def settled():
+            now = self.picture()
+            same = now == last[0] and any(NOT_TRIED in row for row in now)
+            last[0] = now
+            return now if same else None
+        return BoardOnScreen(wait_until(settled, 10, "the key map to be drawn", interval=0.1))
+
+
+def walk_board(test, driver, board):
+    """Every key of the board pressed and released by its code: the main window's colour follows each
+    (an error key's display is set to last longer than any wait here), and its cell turns tried."""
+    test.assertEqual(len(board.keys), 104)
+    for code in board.keys:
+        test.assertEqual(driver.map_pixel(board.sample_point(code)), NOT_TRIED, f"key {code}")
+    for code in board.keys:
+        driver.press(code)
+        driver.main_color(GREEN)
+        driver.release(code)
+        driver.main_color(RED)
+        driver.wait_cell(board, code, TRIED)
+    test.assertTrue(driver.main_has_keys(), "the main window kept the keys")
+
+
+def bounce_and_double_tap(test, driver, board):
+    """A key up and down again at once is chatter; one up 150 ms is a double tap, which is not."""
+    driver.press(S)
+    driver.release(S)
+    driver.gap(150)
+    driver.press(S)
+    driver.release(S)
+    driver.press(A)
+    driver.bounce(A)
+    driver.release(A)
+    # The whole board is drawn at once: with A's bounce drawn, S's double tap is too.
+    driver.wait_cell(board, A, CHATTER)
+    test.assertEqual(driver.map_pixel(board.sample_point(S)), TRIED)
+    driver.main_color(RED)
+
+
+def relabel(test, driver, board, layout="fr"):
+    """The keyboard's layout switched to one of the ISO board: Q's place gets a new caption, F1 keeps its own."""
+    q_before, f1_before = driver.cell_picture(board, Q), driver.cell_picture(board, F1)
+    driver.switch_layout(layout)
+    wait_until(lambda: driver.cell_picture(board, Q) != q_before, 10, "the key at Q to be relabelled",
+               interval=0.1)
+    test.assertEqual(driver.cell_picture(board, F1), f1_before, "F1 keeps its caption")

@@ -30,7 +30,8 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import HarnessError, Program, Session, _end, binary, log_tail, require, tool, wait_until
+from harness import HarnessError, Lines, Program, Session, binary, log_tail, require, tool, wait_until
+from sway import ToolLines, end_group
 
 OUTPUT = (1280, 800)
 PROBE = "lumitap-probe:"
@@ -98,10 +99,10 @@ class KWin(Session):
         read_fd, write_fd = os.pipe()
         self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={write_fd}"],
                                     env=base, pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(write_fd)
-        with os.fdopen(read_fd) as address:
-            self.bus_address = address.readline().strip()
+        # The daemon says its address, or ends (which ends the stream too).
+        self.bus_address = Lines(os.fdopen(read_fd), "dbus-daemon").next(20).strip()
         if not self.bus_address:
             raise HarnessError("dbus-daemon did not say its address")
 
@@ -112,7 +113,8 @@ class KWin(Session):
         with open(self.log_path, "w") as log:
             self.proc = subprocess.Popen([kwin, "--virtual", "--socket", self.socket, "--width", str(OUTPUT[0]),
                                           "--height", str(OUTPUT[1]), "--no-lockscreen", "--no-kactivities"],
-                                         env=env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+                                         env=env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                         start_new_session=True)
         wait_until(self._socket_ready, 30, "KWin to open its socket", interval=0.02)
         wait_until(lambda: "org.kde.kwin.Scripting" in (self._dbus("org.kde.KWin", "/Scripting",
                                                                       "org.freedesktop.DBus.Introspectable.Introspect",
@@ -120,9 +122,8 @@ class KWin(Session):
                    30, "KWin to offer its scripting on the bus", interval=0.05)
         self.run_script(PROBE_SCRIPT, keep=True)
 
-        self.keyboard = subprocess.Popen([tool("kwinkeys")], env=self.env(), stdin=subprocess.PIPE,
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self._keyboard_says("ready")
+        self.keyboard = ToolLines([tool("kwinkeys")], self.env(), "kwinkeys")
+        self.keyboard.expect("ready")
 
     def _socket_ready(self):
         if self.proc.poll() is not None:
@@ -133,9 +134,11 @@ class KWin(Session):
         return log_tail(self.log_path, None)
 
     def close(self):
-        for p in (self.keyboard, self.proc, self.bus):
-            if p:
-                _end(p)
+        if self.keyboard:
+            self.keyboard.close()
+        # KWin and the bus, each with what it started (Xwayland, services the bus started).
+        for p in (self.proc, self.bus):
+            end_group(p)
         if self.dir:
             shutil.rmtree(self.dir, ignore_errors=True)
             self.dir = None
@@ -213,9 +216,7 @@ class KWin(Session):
 
     def send(self, *steps):
         """Sends key steps to KWin ("56+", "15-", or a wait in ms); returns once KWin has handled them."""
-        self.keyboard.stdin.write(" ".join(str(s) for s in steps) + "\n")
-        self.keyboard.stdin.flush()
-        self._keyboard_says("ok")
+        self.keyboard.command(" ".join(str(s) for s in steps))
         for step in map(str, steps):
             if step.endswith("+"):
                 self._held.add(int(step[:-1]))
@@ -230,11 +231,6 @@ class KWin(Session):
     def keys(self, *codes):
         """Presses the keys in order and releases them in reverse, as a shortcut is typed."""
         self.send(*[f"{c}+" for c in codes], *[f"{c}-" for c in reversed(codes)])
-
-    def _keyboard_says(self, word):
-        line = self.keyboard.stdout.readline().strip()
-        if line != word:
-            raise HarnessError(f"kwinkeys said '{line}', not '{word}': {self.keyboard.stderr.read()}")
 
 
 class KWinLumitap(Program):

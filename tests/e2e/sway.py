@@ -10,10 +10,13 @@ Each Sway starts its own compositor (headless backend, one 1280x800 output,
 pixman renderer) in its own folder, with test bindings that touch a flag file
 when they fire. sway refuses to run as root: as root it runs as an
 unprivileged user made for the tests, with a runtime folder of its own (mode
-700). Keys go through wtype; one wtype stays connected for the whole session,
-or the seat's keyboard comes and goes and the first keys of the next are lost.
-A pointer (tests/tools/wlpointer) stays on the seat too, for clicks. Pixels
-come from grim, window places from swaymsg's tree.
+700), in a process group of its own that ends with it. A keyboard with a real
+layout (tests/tools/wlkeys) stays on the seat for the whole session, or the
+seat's keyboard comes and goes and the first keys of the next are lost: keys
+held while the test looks are pressed and released through it on command.
+Short taps and shortcuts go through wtype. A pointer (tests/tools/wlpointer)
+stays on the seat too, for clicks. Pixels come from grim, window places from
+swaymsg's tree.
 
 Every wait has a deadline and waits for a condition; the only fixed pauses
 are short ones after a condition is met, for the commands sway's bindings run
@@ -27,11 +30,13 @@ import json
 import os
 import pwd
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import time
 
-from harness import (CAPTION, HarnessError, Program, Session, _end, binary, log_tail, require, tool,
+from harness import (CAPTION, HarnessError, Lines, Program, Session, _end, binary, log_tail, require, tool,
                      wait_until)
 
 TEST_USER = "lumitap-e2e"
@@ -48,6 +53,66 @@ BINDINGS = {
 }
 # Fires even while a shortcuts inhibitor holds: after it, sway has handled every key sent before.
 SYNC_BINDING = "Mod4+F12"
+# Input event codes (linux/input-event-codes.h) of the keys the tests hold, by their wtype names.
+KEY_CODES = {"Escape": 1, "Tab": 15, "a": 30, "s": 31, "b": 48, "Return": 28, "Alt_L": 56, "alt": 56, "F5": 63,
+             "F10": 68, "F12": 88, "Pause": 119, "logo": 125, "Super_L": 125}
+
+
+def end_group(proc):
+    """Ends a process started with start_new_session=True and whatever it started in its group."""
+    if proc is None:
+        return
+    _end(proc)
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def note(text):
+    """A line in the test's output (its standard error), for what a test did besides its plain steps."""
+    print(f"note: {text}", file=sys.stderr, flush=True)
+
+
+class ToolLines:
+    """A test tool that reads commands on its standard input and answers each with a line, every answer
+    read with a deadline."""
+
+    def __init__(self, command, env, name):
+        self.name = name
+        self.proc = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, start_new_session=True)
+        self.out = Lines(self.proc.stdout, name)
+        self.err = Lines(self.proc.stderr, f"{name}'s standard error")
+
+    def expect(self, word, timeout=20):
+        self.out.expect(word, timeout, errors=self.err)
+
+    def command(self, line, answer="ok", timeout=20):
+        try:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+        except (BrokenPipeError, OSError):
+            raise HarnessError(f"{self.name} has ended: {self.err.text()}") from None
+        self.expect(answer, timeout)
+
+    def close(self):
+        end_group(self.proc)
+
+
+class Keyboard(ToolLines):
+    """tests/tools/wlkeys: a keyboard on the seat with a real layout, keys by input event code, pressed and
+    released on command ("30+", "30-", "30~" a bounce, a number a wait while keys are up)."""
+
+    def __init__(self, env, layout="us"):
+        super().__init__([tool("wlkeys"), layout], env, "wlkeys")
+        self.expect("ready")
+
+    def send(self, *steps):
+        self.command(" ".join(map(str, steps)))
+
+    def layout(self, name):
+        self.command(f"layout {name}")
 
 
 def _within(predicate, timeout, interval=0.05):
@@ -140,7 +205,7 @@ class Sway(Session):
         self.log_path = os.path.join(self.dir, "sway.log")
         with open(self.log_path, "w") as log:
             self.proc = subprocess.Popen(command, env=env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log,
-                                         stderr=log)
+                                         stderr=log, start_new_session=True)
         wait_until(self._sockets, 20, "sway to open its sockets", interval=0.02)
         wait_until(lambda: self.swaymsg("-t", "get_version", check=False) is not None, 20, "sway to answer")
         if self.xwayland:
@@ -153,15 +218,14 @@ class Sway(Session):
                 wait_until(lambda: subprocess.run(allow, env=self.x_env(), capture_output=True,
                                                   timeout=20).returncode == 0,
                            20, "XWayland to let the tests in", interval=0.1)
-        self.keyboard = subprocess.Popen(["wtype", "-k", "F24", "-s", "86400000"], env=self.env(), stdin=subprocess.DEVNULL,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.keyboard = Keyboard(self.env())
+        # A first key makes it the seat's keyboard, whose keymap clients then get.
+        self.keyboard.send(f"{KEY_CODES['F12']}+", f"{KEY_CODES['F12']}-")
         # The pointer too is there from the start: clients that see it come later miss its first clicks.
         # Its moves are fractions of the layout, which is in logical pixels.
-        self.pointer = subprocess.Popen([tool("wlpointer"), str(OUTPUT[0] // self.scale), str(OUTPUT[1] // self.scale)],
-                                        env=self.env(),
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        text=True)
-        self._pointer_says("ready")
+        self.pointer = ToolLines([tool("wlpointer"), str(OUTPUT[0] // self.scale), str(OUTPUT[1] // self.scale)],
+                                 self.env(), "wlpointer")
+        self.pointer.expect("ready")
 
         def devices():
             return {i.get("type") for i in json.loads(self.swaymsg("-t", "get_inputs"))}
@@ -192,11 +256,13 @@ class Sway(Session):
         return log_tail(self.log_path)
 
     def close(self):
-        for p in (*self._background, self.pointer, self.keyboard):
-            if p:
-                _end(p)
-        if self.proc:
-            _end(self.proc)
+        for p in self._background:
+            end_group(p)
+        for tool_ in (self.pointer, self.keyboard):
+            if tool_:
+                tool_.close()
+        # sway, and what it started (XWayland, the bindings' commands).
+        end_group(self.proc)
         if self.dir:
             shutil.rmtree(self.dir, ignore_errors=True)
             self.dir = None
@@ -254,11 +320,19 @@ class Sway(Session):
             raise HarnessError(f"wtype {' '.join(args)} failed: {r.stderr.strip()}")
 
     def keys_in_background(self, *args):
-        """Starts wtype and returns at once (for keys held while the test looks)."""
+        """Starts wtype and returns at once; it is ended with the session."""
         p = subprocess.Popen(["wtype", *args], env=self.env(), stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         self._background.append(p)
         return p
+
+    def press(self, key, modifier=None):
+        """Presses a key (a wtype name of KEY_CODES), after its modifier, on the session's keyboard; it stays
+        down until release()."""
+        self.keyboard.send(*[f"{KEY_CODES[k]}+" for k in (modifier, key) if k])
+
+    def release(self, key, modifier=None):
+        self.keyboard.send(*[f"{KEY_CODES[k]}-" for k in (key, modifier) if k])
 
     def settle(self, timeout=10):
         """Waits until sway has handled every key sent before: the sync binding fires even past an inhibitor."""
@@ -288,14 +362,7 @@ class Sway(Session):
         # A move away first: a pointer put where it already is sends no motion, and clients take the
         # button to be over where they last saw the pointer.
         for command in (f"move {x + 1} {y + 1}", f"move {x} {y}", f"press {code}", f"release {code}"):
-            self.pointer.stdin.write(command + "\n")
-            self.pointer.stdin.flush()
-            self._pointer_says("ok")
-
-    def _pointer_says(self, word):
-        line = self.pointer.stdout.readline().strip()
-        if line != word:
-            raise HarnessError(f"wlpointer said '{line}', not '{word}': {self.pointer.stderr.read()}")
+            self.pointer.command(command)
 
     # Pixels -----------------------------------------------------------------
 
@@ -363,9 +430,17 @@ class WaylandLumitap(Program):
 
     # Keys and pixels --------------------------------------------------------
 
+    def press(self, key, modifier=None):
+        """Presses a key (with a modifier first); it stays down until release(), which the test says once it
+        has seen what it waits for."""
+        self.sway.press(key, modifier)
+
+    def release(self, key, modifier=None):
+        self.sway.release(key, modifier)
+
     def hold(self, key, ms=800, modifier=None):
-        """Holds a key (with a modifier held around it) for ms, in the background; returns the wtype process.
-        A wtype that ends lets go of its keys, so a key is held by one wtype from press to release."""
+        """Holds a key for ms through a wtype of its own, in the background; returns the wtype process, which
+        lets go of the key when it ends. Prefer press() and release(): a busy machine stretches nothing there."""
         keys = ["-P", key, "-s", str(ms), "-p", key]
         if modifier:
             keys = ["-M", modifier, *keys, "-m", modifier]
@@ -401,13 +476,13 @@ class WaylandLumitap(Program):
     def open_settings(self):
         """Right-clicks the window and chooses Settings with the keyboard; waits for the dialog to have the keys."""
         x, y, w, h = self.rect
-
-        def menu_open():
-            # A click that comes while the window is still settling may go unseen: clicked again then.
-            if not self._menu_has_keys():
-                self.sway.click(3, x + w // 2, y + h // 2)
-            return _within(self._menu_has_keys, 2)
-        wait_until(menu_open, 10, "the context menu to open", interval=0)
+        self.wait_focused()
+        self.sway.click(3, x + w // 2, y + h // 2)
+        if not _within(self._menu_has_keys, 10):
+            # A click that comes while the window still settles may go unseen by the toolkit.
+            note("the context menu did not open within 10 s of the right-click; clicking once more")
+            self.sway.click(3, x + w // 2, y + h // 2)
+            wait_until(self._menu_has_keys, 10, "the context menu to open after a second right-click")
         # Settings shares its access key with Sound Card Audio: the second press selects it.
         self.sway.keys("-k", "s", "-k", "s", "-k", "Return")
 

@@ -10,24 +10,51 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import GREEN, RED, Lumitap, tool, wait_until  # noqa: E402
-from keymap_board import CHATTER, NOT_TRIED, TRIED, BoardOnScreen  # noqa: E402
+from harness import RED, HarnessError, Lumitap, tool, wait_until  # noqa: E402
+from keymap_board import (A, CAPS, F1, MAP_CAPTION, NOT_TRIED, Q, TRIED, BoardOnScreen, MapDriver,  # noqa: E402
+                          bounce_and_double_tap, relabel, walk_board)
 import windows  # noqa: E402
 
-MAP_CAPTION = "Lumitap Key Map"
 SAVE_CAPTION = "Save Key Map Report"
 # X key codes are the input event codes + 8.
 X_OFFSET = 8
-A, S, Q, F1, CAPS_LOCK = 30, 31, 16, 59, 58
+# An error key's display (Tab, Pause, Super) at its longest, 2 s: it outlasts every wait for its colour.
+SETTINGS = {"PCSpeaker": "False", "TabDuration": "4"}
 
 
-class MapLumitap(Lumitap):
+class MapLumitap(Lumitap, MapDriver):
     def command(self):
-        return super().command() + ["--map", "--log"]
+        return [*super().command()[:1], "--map", "--log"]
 
-    def keys(self, *steps):
-        subprocess.run([tool("xkeyseq"), *map(str, steps)], env=self.env, check=True, capture_output=True,
-                       timeout=60)
+    def xkeys(self, *steps):
+        r = subprocess.run([tool("xkeyseq"), *map(str, steps)], env=self.env, capture_output=True, text=True,
+                           timeout=60)
+        if r.returncode != 0:
+            raise HarnessError(f"xkeyseq {' '.join(map(str, steps))} failed: {r.stderr.strip()}")
+
+    # The driver of keymap_board ------------------------------------------------
+
+    def press(self, code):
+        self.xkeys(f"@{code + X_OFFSET}+")
+
+    def release(self, code):
+        self.xkeys(f"@{code + X_OFFSET}-")
+
+    def bounce(self, code):
+        # Released and pressed again in one batch: the X server gives both the same time.
+        self.xkeys(f"@{code + X_OFFSET}~")
+
+    def gap(self, ms):
+        self.xkeys(ms)
+
+    def main_color(self, rgb):
+        self.wait_color(rgb, everywhere=False)
+
+    def main_has_keys(self):
+        return int(self.xdotool("getwindowfocus").strip()) == self.wid
+
+    def switch_layout(self, name):
+        subprocess.run(["setxkbmap", name], env=self.env, check=True, timeout=20)
 
     def open_map(self):
         self.map = wait_until(lambda: windows.find_window(self, MAP_CAPTION), 10, "the key map", interval=0.05)
@@ -54,11 +81,6 @@ class MapLumitap(Lumitap):
     def map_pixel(self, point):
         return self.fb.pixel(self.map_rect[0] + point[0], self.map_rect[1] + point[1])
 
-    def wait_cell(self, board, code, rgb, timeout=5):
-        point = board.sample_point(code)
-        wait_until(lambda: self.map_pixel(point) == rgb, timeout,
-                   f"key {code} to show {rgb} (it shows {self.map_pixel(point)})", interval=0.01)
-
     def cell_picture(self, board, code):
         left, top, right, bottom = board.cell(code)
         return [row[left:right] for row in self.picture()[top:bottom]]
@@ -75,35 +97,18 @@ class MapLumitap(Lumitap):
 
 class KeyMapTest(unittest.TestCase):
     def test_every_key_marks_its_cell_and_the_main_window_keeps_the_keys(self):
-        with MapLumitap({"PCSpeaker": "False"}) as app:
+        with MapLumitap(SETTINGS) as app:
             app.open_map()
-            self.assertEqual(int(app.xdotool("getwindowfocus").strip()), app.wid, "the main window has the keys")
+            self.assertTrue(app.main_has_keys(), "the main window has the keys")
             board = BoardOnScreen(app.picture())
-            self.assertEqual(len(board.keys), 104)
             self.assertGreater(board.unit, 20)
-            for code in board.keys:
-                self.assertEqual(app.map_pixel(board.sample_point(code)), NOT_TRIED, f"key {code}")
-
-            for code in board.keys:
-                app.keys(f"@{code + X_OFFSET}+")
-                app.wait_color(GREEN, everywhere=False)
-                app.keys(f"@{code + X_OFFSET}-")
-                # Tab, Pause and Super stay shown for the error-key time.
-                app.wait_color(RED, everywhere=False)
-                app.wait_cell(board, code, TRIED)
-
-            # Up again 5 ms after its release: a bounce; 150 ms: a deliberate double tap.
-            a, s = A + X_OFFSET, S + X_OFFSET
-            app.keys(f"@{s}+", 40, f"@{s}-", 150, f"@{s}+", 40, f"@{s}-")
-            app.keys(f"@{a}+", 40, f"@{a}-", 5, f"@{a}+", 40, f"@{a}-")
-            # The whole board is drawn at once: with A's bounce drawn, S's double tap is too.
-            app.wait_cell(board, A, CHATTER)
-            app.wait_color(RED)
-            self.assertEqual(app.map_pixel(board.sample_point(S)), TRIED)
-            self.assertEqual(int(app.xdotool("getwindowfocus").strip()), app.wid)
+            walk_board(self, app, board)
+            bounce_and_double_tap(self, app, board)
+            self.assertTrue(app.main_has_keys())
 
             # Caps Lock went on with the board: off again for the file name.
-            app.keys(f"@{CAPS_LOCK + X_OFFSET}+", f"@{CAPS_LOCK + X_OFFSET}-")
+            app.press(CAPS)
+            app.release(CAPS)
             report = os.path.join(app.dir, "keys.txt")
             app.map_menu("s")
             dialog = wait_until(lambda: windows.find_window(app, SAVE_CAPTION), 10, "the save dialog", interval=0.05)
@@ -125,20 +130,17 @@ class KeyMapTest(unittest.TestCase):
             self.assertIn("Keys of the ANSI (104 keys) board never pressed (0): none.", app.output())
 
     def test_a_switched_layout_relabels_the_keys_and_the_menu_resets_the_map(self):
-        with MapLumitap({"PCSpeaker": "False"}) as app:
+        with MapLumitap(SETTINGS) as app:
             app.open_map()
             board = BoardOnScreen(app.picture())
-            app.keys(f"@{Q + X_OFFSET}+", f"@{Q + X_OFFSET}-")
+            app.press(Q)
+            app.release(Q)
             app.wait_cell(board, Q, TRIED)
             app.map_menu("r")
             app.wait_cell(board, Q, NOT_TRIED)
-            q_before, f1_before = app.cell_picture(board, Q), app.cell_picture(board, F1)
-
-            subprocess.run(["setxkbmap", "fr"], env=app.env, check=True, timeout=20)
             # The French board has the key left of Z: the map turns ISO, Q's place keeps its cell.
-            wait_until(lambda: app.cell_picture(board, Q) != q_before, 10, "the key at Q to be relabelled")
+            relabel(self, app, board)
             windows.settle(app, app.map)
-            self.assertEqual(app.cell_picture(board, F1), f1_before, "F1 keeps its caption")
 
             app.close_window()
             app.wait_exit()

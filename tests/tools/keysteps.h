@@ -3,6 +3,9 @@
 // steps presses (+) and releases (-) keys by their input event codes, as a
 // physical keyboard sends them, with waits in ms between:
 //   30+ 40 30- 5 30+ 40 30-
+// "30~" releases a key and presses it again at once (a bounce). A test that
+// holds a key says press and release on lines of their own, so that no wait
+// here, stretched by a busy machine, holds a key into auto-repeat.
 // A line whose first word is not a step goes to the tool's own commands.
 #pragma once
 
@@ -37,8 +40,10 @@ inline bool sendSteps(wl_display* display, const SendKey& sendKey, std::istrings
             return false;
         const char last = step.back();
         const long value = std::strtol(step.c_str(), nullptr, 10);
-        if (last == '+' || last == '-') {
-            sendKey(static_cast<uint32_t>(value), last == '+');
+        if (last == '+' || last == '-' || last == '~') {
+            if (last == '~')
+                sendKey(static_cast<uint32_t>(value), false);
+            sendKey(static_cast<uint32_t>(value), last != '-');
             // Out before the wait, so the gaps are the gaps the compositor sees.
             wl_display_flush(display);
         } else {

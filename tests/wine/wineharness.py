@@ -5,15 +5,21 @@
         app.press("a")
         app.wait_color(GREEN)
 
-A session makes one Xvfb, one Wine prefix in a temporary folder (made once:
-it takes several seconds) and one PulseAudio server with a null sink, which
-Wine's own PulseAudio driver plays into and the tests record from. Each
+A session makes one Xvfb, one Wine prefix in a temporary folder and one
+PulseAudio server with a null sink, which Wine's own PulseAudio driver plays
+into and the tests record from. Making a prefix takes many seconds: CTest's
+wine.prefix (makeprefix.py) makes one per test run into the build folder
+($LUMITAP_WINE_PREFIX) and each session copies it; without it a session makes
+its own. The small Windows programs the tests use (tools/*.c) are built by
+CMake into $LUMITAP_WINE_TOOLS. Each
 WineLumitap starts the program in that session and offers everything the
 Linux harness does (keys through xdotool, pixels from Xvfb's framebuffer),
 with the settings file in the prefix's %APPDATA%.
 
-Every Wine run has a time limit: a Windows program that shows a modal box
-(Qt does when it finds no platform plugin) waits for ever.
+Every Wine run has a time limit, well within a module's (600 s): a Windows
+program that shows a modal box (Qt does when it finds no platform plugin)
+waits for ever. A session ends everything it started (wineserver -k ends
+every Windows program of its prefix), also when starting it fails.
 
 Wine drops Unix variables that start with QT_; nothing here needs one.
 """
@@ -23,18 +29,22 @@ import os
 import shutil
 import subprocess
 import sys
-import threading
+import tempfile
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import audio_analysis as aa  # noqa: E402
-from harness import GREEN, RED, HarnessError, Lumitap, _end, skip_or_fail, wait_until  # noqa: E402,F401
+from harness import (GREEN, RED, HarnessError, Lines, Lumitap, _end, in_ci, skip_or_fail,  # noqa: E402,F401
+                     wait_until)
 from pulse import PulseServer  # noqa: E402
 
-WINE_TIMEOUT = 120
-MINGW_CC = "x86_64-w64-mingw32-gcc-posix"
+WINE_TIMEOUT = 120  # for one Windows program run to its end
+SERVER_TIMEOUT = 60  # for wineserver to end once its programs have
+NEEDED = ["wine", "wineserver", "Xvfb", "xdotool", "pulseaudio", "parec", "pactl"]
+# Written last into a finished prefix: a prefix without it was left half made.
+MADE = ".lumitap-prefix-made"
 
 
 def windows_build():
@@ -45,6 +55,27 @@ def windows_build():
 
 def program():
     return os.path.join(windows_build(), "Lumitap", "Lumitap.exe")
+
+
+def build_dir():
+    return os.path.abspath(os.environ.get("LUMITAP_BUILD_DIR") or os.path.join(HERE, "..", "..", "build"))
+
+
+def tool(name):
+    """tests/wine/tools/<name>.c as built by CMake (with MinGW); skips the calling test where it is not, and fails
+    it in CI."""
+    folder = os.environ.get("LUMITAP_WINE_TOOLS") or os.path.join(build_dir(), "tests", "wine", "tools")
+    exe = os.path.join(folder, f"{name}.exe")
+    if not os.path.exists(exe):
+        skip_or_fail(f"needs {exe}, which the build makes where x86_64-w64-mingw32-gcc-posix is installed"
+                     " (scripts/install-deps.sh installs it; then rerun scripts/build.sh)")
+    return exe
+
+
+def template_prefix():
+    """The prefix made once for the test run, or None."""
+    path = os.environ.get("LUMITAP_WINE_PREFIX")
+    return path if path and os.path.exists(os.path.join(path, MADE)) else None
 
 
 def open_session():
@@ -74,17 +105,93 @@ class WineTestCase(unittest.TestCase):
             cls.session.close()
 
 
-def require_wine():
+def require_wine(program_too=True):
     """Skips the calling test module where Wine or the Windows build is missing; in CI that is a failure."""
-    needed = ["wine", "wineserver", "Xvfb", "xdotool", MINGW_CC, "pulseaudio", "parec", "pactl"]
-    missing = [t for t in needed if not shutil.which(t)]
-    message = None
+    missing = [t for t in NEEDED if not shutil.which(t)]
     if missing:
-        message = f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)"
-    elif not os.path.exists(program()):
-        message = f"needs {program()} (bash scripts/build-windows.sh builds it)"
-    if message:
-        skip_or_fail(message)
+        skip_or_fail(f"needs {', '.join(missing)} (scripts/install-deps.sh installs them)")
+    if program_too and not os.path.exists(program()):
+        skip_or_fail(f"needs {program()} (bash scripts/build-windows.sh builds it)")
+
+
+def run(command, env, timeout, what=None, check=True):
+    """Runs a command to its end within timeout seconds; returns the completed process (text output). Its output
+    goes through files, not pipes: a Windows program leaves Wine's services running, which would hold a pipe open."""
+    what = what or " ".join(map(str, command))
+    with open(os.devnull, "rb") as stdin, TempOutput() as out, TempOutput() as err:
+        try:
+            p = subprocess.run(command, env=env, stdin=stdin, stdout=out.file, stderr=err.file, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError(f"{what} still ran after {timeout} s") from None
+        result = subprocess.CompletedProcess(command, p.returncode, out.text(), err.text())
+    if check and result.returncode != 0:
+        raise HarnessError(f"{what} ended with {result.returncode}: {result.stderr.strip()[-2000:]}")
+    return result
+
+
+class TempOutput:
+    """A file for a child's output, read once the child has ended."""
+
+    def __enter__(self):
+        self.file = tempfile.TemporaryFile()
+        return self
+
+    def text(self):
+        self.file.seek(0)
+        return self.file.read().decode(errors="replace")
+
+    def __exit__(self, *exc):
+        self.file.close()
+
+
+def wine_env(base, prefix):
+    env = dict(base)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEDEBUG": "-all",
+        # No .NET or browser engine: their installers would be offered on the first run.
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+    })
+    return env
+
+
+def make_prefix(prefix, env):
+    """Makes a Wine prefix that reports Windows 10, as the program's users have it, and leaves no link out of it
+    (Wine links the user's Desktop, Documents and such to the Unix home folder, which is the maker's own)."""
+    run(["wine", "wineboot", "--init"], env, WINE_TIMEOUT)
+    run(["wine", "winecfg", "-v", "win10"], env, WINE_TIMEOUT)
+    end_server(env)
+    users = os.path.join(prefix, "drive_c", "users")
+    for folder, dirs, _ in os.walk(users):
+        for d in dirs:
+            path = os.path.join(folder, d)
+            if os.path.islink(path) and os.path.isabs(os.readlink(path)):
+                os.remove(path)
+                os.mkdir(path)
+    with open(os.path.join(prefix, MADE), "w") as f:
+        f.write("made\n")
+
+
+def copy_prefix(template, prefix):
+    """A prefix of the session's own from the test run's. The system folder, which Wine and the tests only read,
+    is shared through hard links (copying it would take most of a second per 100 MB); the rest, which Wine changes
+    (the registry, which it saves through a new file, and the users' folders), is copied."""
+    os.mkdir(prefix)
+    # Not MADE, which says that a prefix was made for the test run, nor the name of the wineserver that made it.
+    for name in set(os.listdir(template)) - {MADE, "wineserver"}:
+        source, target = os.path.join(template, name), os.path.join(prefix, name)
+        if name == "drive_c":
+            os.mkdir(target)
+            for inner in os.listdir(source):
+                link = ["-l"] if inner == "windows" else []
+                run(["cp", "-a", *link, os.path.join(source, inner), target], None, SERVER_TIMEOUT)
+        else:
+            run(["cp", "-a", source, target], None, SERVER_TIMEOUT)
+
+
+def end_server(env, kill=False):
+    """Waits for the prefix's wineserver to end (its programs having ended; kill: ends them first)."""
+    run(["wineserver", "-k" if kill else "-w"], env, SERVER_TIMEOUT, check=False)
 
 
 class WineSession:
@@ -104,20 +211,20 @@ class WineSession:
         self.pulse = PulseServer(os.path.join(self.dir, "pulse"))
         self.pulse.start()
         self.prefix = os.path.join(self.dir, "prefix")
-        self.env = dict(self.screen.env)
-        self.env.update(self.pulse.client_env())
-        self.env.update({
-            "WINEPREFIX": self.prefix,
-            "WINEDEBUG": "-all",
-            # No .NET or browser engine: their installers would be offered on the first run.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-        })
-        self.wine("wineboot", "--init")
-        # Report Windows 10, as the program's users have it.
-        self.wine("winecfg", "-v", "win10")
+        env = dict(self.screen.env)
+        env.update(self.pulse.client_env())
+        template = template_prefix()
+        if template:
+            copy_prefix(template, self.prefix)
+            self.env = wine_env(env, self.prefix)
+        else:
+            print("No prefix made for the test run (LUMITAP_WINE_PREFIX): this module makes its own", file=sys.stderr)
+            self.env = wine_env(env, self.prefix)
+            make_prefix(self.prefix, self.env)
         self.appdata = self._user_folder("AppData", "Roaming")
         self.local_appdata = self._user_folder("AppData", "Local")
         self.started_in = time.monotonic() - started
+        print(f"Wine session ready in {self.started_in:.1f} s", file=sys.stderr, flush=True)
         return self
 
     def _user_folder(self, *parts):
@@ -129,29 +236,18 @@ class WineSession:
 
     def wine(self, *args, timeout=WINE_TIMEOUT, check=True):
         """Runs a Windows program to its end; returns the completed process."""
-        try:
-            r = subprocess.run(["wine", *args], env=self.env, capture_output=True, text=True, timeout=timeout,
-                               stdin=subprocess.DEVNULL)
-        except subprocess.TimeoutExpired:
-            raise HarnessError(f"wine {' '.join(args)} still ran after {timeout} s") from None
-        if check and r.returncode != 0:
-            raise HarnessError(f"wine {' '.join(args)} ended with {r.returncode}: {r.stderr.strip()[-2000:]}")
-        return r
+        return run(["wine", *args], self.env, timeout, what=f"wine {' '.join(args)}", check=check)
 
-    def spawn(self, *args):
-        """Starts a Windows program in the background, its output in lines; it is ended with the session."""
+    def spawn(self, *args, name=None):
+        """Starts a Windows program in the background; returns (process, its output as harness.Lines). It is ended
+        with the session."""
         p = subprocess.Popen(["wine", *args], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL, text=True)
         self.screen._clients.append(p)
-        return p
+        return p, Lines(p.stdout, name or os.path.basename(args[0]))
 
-    def compile(self, name):
-        """Builds tests/wine/tools/<name>.c into a program in the session's folder; returns its Unix path."""
-        exe = os.path.join(self.dir, f"{name}.exe")
-        if not os.path.exists(exe):
-            subprocess.run([MINGW_CC, "-O2", "-o", exe, os.path.join(HERE, "tools", f"{name}.c")], check=True,
-                           timeout=120)
-        return exe
+    def tool(self, name):
+        return tool(name)
 
     def windows_path(self, unix_path):
         """The path under which Windows programs in the prefix see a Unix file (drive Z: is the root)."""
@@ -162,12 +258,18 @@ class WineSession:
         return os.path.join(self.appdata, "Lumitap", "Lumitap.conf")
 
     def close(self):
-        if self.env:
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30, capture_output=True)
-        if self.pulse:
-            self.pulse.close()
-        if self.screen:
-            self.screen.close()
+        """Ends the prefix's Windows programs and wineserver, the sound server and the display; each is ended
+        even where ending one before it failed."""
+        try:
+            if self.env:
+                end_server(self.env, kill=True)
+        finally:
+            try:
+                if self.pulse:
+                    self.pulse.close()
+            finally:
+                if self.screen:
+                    self.screen.close()
 
 
 class WineLumitap(Lumitap):
@@ -220,26 +322,37 @@ class WineLumitap(Lumitap):
 
 
 class KeyProbe:
-    """tests/wine/tools/keyprobe.c in the session: another program's low-level keyboard hook."""
+    """tests/wine/tools/keyprobe.c in the session: another program's low-level keyboard hook and a window that can
+    take the keyboard."""
 
     def __init__(self, session):
-        self.proc = session.spawn(session.compile("keyprobe"))
-        self.lines = []
-        threading.Thread(target=self._collect, daemon=True).start()
-        wait_until(lambda: "ready" in self.lines or self.proc.poll() is not None, 60, "the key probe to start")
-        if "ready" not in self.lines:
-            raise HarnessError(f"the key probe did not start: {self.lines}")
-        self.lines.clear()
+        self.proc, self.out = session.spawn(session.tool("keyprobe"), name="the key probe")
+        # Its window may be made active before its hook is in place.
+        line = self.out.next(timeout=60)
+        while line in ("active", "inactive"):
+            line = self.out.next(timeout=60)
+        if line != "ready":
+            raise HarnessError(f"the key probe did not start: {line}")
+        self._from = len(self.out.seen)
 
-    def _collect(self):
-        for line in self.proc.stdout:
-            self.lines.append(line.strip())
+    @property
+    def lines(self):
+        """The keys it saw since clear(); its activations are in self.out."""
+        return [line for line in self.out.seen[self._from:] if line.split()[0] in ("down", "up")]
 
     def wait_for(self, line, timeout=5):
         wait_until(lambda: line in self.lines, timeout, f"the key probe to see '{line}' (it saw {self.lines})")
 
     def clear(self):
-        self.lines.clear()
+        self._from = len(self.out.seen)
+
+    def active(self):
+        """Whether the system has made its window the active one, as it said last."""
+        said = [line for line in self.out.seen if line in ("active", "inactive")]
+        return bool(said) and said[-1] == "active"
+
+    def wait_active(self, timeout=10):
+        wait_until(self.active, timeout, "the key probe's window to be made active")
 
     def window(self, app):
         """The id of the probe's own window."""

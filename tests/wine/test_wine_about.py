@@ -1,9 +1,11 @@
 """About → System Info in Lumitap.exe under Wine: the registry of the test's own prefix names the
 system information program (tests/wine/tools/marker.c, which leaves a file when it runs); without
 the registry values the About box says the tool is unavailable, in a box of its own, never the
-system's."""
+system's. The box's text is read as a user would copy it: Ctrl+C puts a Qt message box's title,
+message and buttons on the clipboard, which tests/wine/tools/clipboard.c prints."""
 
 import os
+import shutil
 import unittest
 
 from wineharness import RED, WineLumitap, WineTestCase, wait_until
@@ -33,10 +35,9 @@ class WineAboutTest(WineTestCase):
 
     def test_system_info_starts_the_program_the_registry_names(self):
         self.clear_registry()
-        marker = self.session.compile("marker")
+        marker = os.path.join(self.session.dir, "marker.exe")
+        shutil.copy(self.session.tool("marker"), marker)
         ran = marker + ".ran"
-        if os.path.exists(ran):
-            os.remove(ran)
         self.session.wine("reg", "add", MSINFO_KEY, "/v", "PATH", "/t", "REG_SZ", "/d",
                           self.session.windows_path(marker), "/f")
         with WineLumitap(self.session, QUIET) as app:
@@ -49,8 +50,7 @@ class WineAboutTest(WineTestCase):
         folder = os.path.join(self.session.dir, "msinfo")
         os.makedirs(folder, exist_ok=True)
         exe = os.path.join(folder, "MSINFO32.EXE")
-        with open(self.session.compile("marker"), "rb") as src, open(exe, "wb") as dst:
-            dst.write(src.read())
+        shutil.copy(self.session.tool("marker"), exe)
         self.session.wine("reg", "add", LOCATION_KEY, "/v", "MSINFO", "/t", "REG_SZ", "/d",
                           self.session.windows_path(folder), "/f")
         with WineLumitap(self.session, QUIET) as app:
@@ -63,11 +63,30 @@ class WineAboutTest(WineTestCase):
             self.open_about_and_press_system_info(app)
             # The program's own box has the program's title; the system's would have another.
             [box] = wait_until(lambda: visible(app, "Lumitap"), 10, "the message box")
-            app.screenshot(os.path.join(self.session.dir, "message.png"), wid=int(box))
             app.focus(int(box))
+            self.assertEqual(self.copied_text(app), ["Lumitap", "System Information Is Unavailable At This Time", "OK"])
             app.tap("Return")
             wait_until(lambda: not visible(app, "Lumitap"), 10, "the message box to close")
 
+    def copied_text(self, app):
+        """The lines of the focused message box as Ctrl+C puts them on the clipboard, without the rules between."""
+        clipboard = self.session.tool("clipboard")
+
+        def copied():
+            text = self.session.wine(clipboard, check=False).stdout
+            return text if "OK" in text else None
+
+        # The clipboard of a new prefix is empty. Wine may drop the first key press after a change of
+        # focus: once, Ctrl+C is pressed again, and the output says so.
+        app.xdotool("key", "ctrl+c")
+        try:
+            text = wait_until(copied, 10, "the message box's text on the clipboard", interval=0.2)
+        except AssertionError:
+            print("Nothing was copied: Ctrl+C again, as Wine may have dropped the first key after the focus change",
+                  flush=True)
+            app.xdotool("key", "ctrl+c")
+            text = wait_until(copied, 10, "the message box's text on the clipboard", interval=0.2)
+        return [line.strip() for line in text.splitlines() if line.strip() and set(line.strip()) != {"-"}]
 
 if __name__ == "__main__":
     unittest.main()

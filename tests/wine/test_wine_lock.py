@@ -8,7 +8,7 @@ as on Wine). A key the probe never sees was kept."""
 
 import unittest
 
-from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
+from wineharness import GREEN, KeyProbe, RED, WineLumitap, WineTestCase
 
 LOCKED = {"WinLock": "1", "PCSpeaker": "False", "SoundCard": "False", "TabDuration": "1"}
 # A low-level hook sees the left Alt key as VK_LMENU.
@@ -16,22 +16,20 @@ VK_LWIN, VK_TAB, VK_LMENU, VK_X = 91, 9, 164, 88
 
 
 class WineShortcutLockTest(WineTestCase):
-    def assert_reaches(self, app, probe, key, vk):
-        """Taps key until the probe sees both its press and its release. Right after a change of focus
-        Wine may still be taking in the new focus (a press in that moment reaches no program, only its
-        release does) and Lumitap may still be letting go of its lock; a key it keeps for good never
-        reaches the probe, and the wait fails."""
-
-        def reached():
-            probe.clear()
-            app.tap(key)
-            try:
-                probe.wait_for(f"up {vk}", timeout=2)
-            except HarnessError:
-                return False
-            return f"down {vk}" in probe.lines
-
-        wait_until(reached, 15, f"{key} to reach the key probe (it saw {probe.lines})")
+    def assert_reaches_the_probe(self, app, probe, window):
+        """Gives the probe's window the keyboard and taps the Windows key, which must reach the probe: no lock
+        keeps it from a program that is not Lumitap's window. Wine may drop the first key press after a change
+        of focus (only its release arrives): x, which no lock keeps, goes first, and its release tells that the
+        probe has the keyboard."""
+        probe.clear()
+        app.focus(window)
+        probe.wait_active()
+        app.tap("x")
+        probe.wait_for(f"up {VK_X}")
+        probe.clear()
+        app.tap("Super_L")
+        probe.wait_for(f"up {VK_LWIN}")
+        self.assertEqual(probe.lines, [f"down {VK_LWIN}", f"up {VK_LWIN}"])
 
     def key_probe(self):
         """The other program, ended after the test."""
@@ -82,16 +80,14 @@ class WineShortcutLockTest(WineTestCase):
             app.wait_color(RED, timeout=20)
             # Another window takes the keyboard: the lock lets go.
             window = probe.window(app)
-            app.focus(window)
-            self.assert_reaches(app, probe, "Super_L", VK_LWIN)
+            self.assert_reaches_the_probe(app, probe, window)
             # Back to Lumitap, which ends through its menu.
             app.focus()
             app.click(3, 20, 20)
             app.wait_menu()
             app.tap("e")  # "&Exit"
             self.assertEqual(app.wait_exit(20), 0)
-            app.focus(window)
-            self.assert_reaches(app, probe, "Super_L", VK_LWIN)
+            self.assert_reaches_the_probe(app, probe, window)
 
 
 if __name__ == "__main__":

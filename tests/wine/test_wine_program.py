@@ -6,9 +6,32 @@ import os
 import time
 import unittest
 
-from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
+from wineharness import GREEN, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
 
 QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
+
+# A tone is one block of the program's square wave (SquareTone: faded in and out over 3 ms) handed
+# whole to the wave output. Wine's wave output feeds the sound server a period at a time (10 ms, its
+# audio clients' default period) and may lose part of the first period of a stream that starts:
+# tones measured under Wine 8 on a busy machine began 0 to 5 ms into the block (already at full
+# loudness) and ended whole. What is the program's own is measured: the note's frequency, the
+# fade-out that ends the block, and a length that falls short of the note's by no more than Wine's
+# first period; a tone whose start came through whole is measured to the millisecond.
+WINE_PERIOD_MS = 10
+FADE_MS = 3.0
+
+
+def level(samples, start, end):
+    return max((abs(v) for v in samples[start:end]), default=0)
+
+
+def tone_ends(samples, segment):
+    """(whether the fade-in, whether the fade-out came through): the first or last millisecond of a faded end is
+    at most a third as loud as the middle of the tone."""
+    ms = segment.rate // 1000
+    full = level(samples, segment.start + int(FADE_MS * ms), segment.end - int(FADE_MS * ms))
+    return (level(samples, segment.start, segment.start + ms) < full / 2,
+            level(samples, segment.end - ms, segment.end) < full / 2)
 
 
 def log_events(app):
@@ -58,7 +81,16 @@ class WineProgramTest(WineTestCase):
                     app.wait_color(RED)
                     [(segment, found)] = app.wait_tones(1, timeout=10)
                     self.assertAlmostEqual(found, hertz, delta=hertz * 0.02)
-                    self.assertAlmostEqual(segment.length_ms, ms, delta=5)
+                    faded_in, faded_out = tone_ends(app.capture(), segment)
+                    print(f"tone of {ms} ms at {hertz} Hz: {segment.length_ms:.1f} ms recorded, its start "
+                          f"{'whole' if faded_in else 'cut by Wine'}", flush=True)
+                    self.assertTrue(faded_out, "the tone ends with its own fade-out, not cut")
+                    # The level threshold of the measure leaves out some 0.2 ms of each fade.
+                    if faded_in:
+                        self.assertAlmostEqual(segment.length_ms, ms - 0.4, delta=1)
+                    else:
+                        self.assertLessEqual(segment.length_ms, ms)
+                        self.assertGreaterEqual(segment.length_ms, ms - WINE_PERIOD_MS)
 
     def test_embedded_sound_plays_from_memory(self):
         # Sound 101, "Beep": 316 ms of 8-bit samples at 8000 Hz.
@@ -106,24 +138,15 @@ class WineProgramTest(WineTestCase):
             app.tap("s")  # "&Sound Card Audio", the first of the two items with S
             app.tap("Return")
             wait_until(lambda: app.read_settings().get("SoundCard", "").strip() == "True", 10, "the audio choice to be saved")
-        # The next run plays the sound card's "Click" (sound 103), not the tone.
+        # The next run plays the sound card's "Click" (sound 103), not the tone, on the first key.
         self.session.pulse.record()
         with WineLumitap(self.session, "keep") as app:
             app.wait_color(RED, timeout=20)
-
-            # Wine may lose the start of the first sound a process plays, and this click lasts 34 ms:
-            # press again until one is heard. The tone, had the settings not been read, would be heard.
-            def heard():
-                app.press("a")
-                app.wait_color(GREEN)
-                app.release("a")
-                app.wait_color(RED)
-                try:
-                    return app.wait_tones(1, timeout=3)
-                except HarnessError:
-                    return None
-
-            sounds = wait_until(heard, 30, "the click of sound 103")
+            app.press("a")
+            app.wait_color(GREEN)
+            app.release("a")
+            app.wait_color(RED)
+            sounds = app.wait_tones(1, timeout=10)
             for segment, hertz in sounds:
                 self.assertNotAlmostEqual(hertz, 1308, delta=40)
                 self.assertLess(segment.length_ms, 60)

@@ -7,7 +7,8 @@ import pwd
 import subprocess
 
 import audio_analysis as aa
-from harness import Lumitap, binary, wait_until
+import windows
+from harness import Lumitap, binary
 
 # The settings the program writes, with the values each may take.
 TRUTH = {"True", "False"}
@@ -100,23 +101,12 @@ def chimes(samples):
     return found
 
 
-def window_named(app, name):
-    """The id of the program's visible window of that title, or None."""
-    found = app.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False).split()
-    return int(found[0]) if found else None
-
-
 def open_settings_and_ok(app):
     """Opens the settings dialog from the menu and saves it as it loaded."""
-    app.click(3, 10, 10)
-    app.wait_menu()
-    for _ in range(4):  # PC Speaker, Sound Card, Key Map, Settings
-        app.tap("Down")
-    app.tap("Return")
-    dialog = wait_until(lambda: window_named(app, "Lumitap Settings"), 10, "the settings dialog")
+    dialog = windows.open_settings(app)
     app.focus(dialog)
     app.tap("Return")  # OK
-    wait_until(lambda: window_named(app, "Lumitap Settings") is None, 10, "the settings dialog to close")
+    app.wait_window_closed(windows.SETTINGS_CAPTION)
 
 
 class UnprivilegedLumitap(Lumitap):

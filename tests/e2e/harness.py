@@ -20,6 +20,7 @@ program is ready. Every process started here is ended on exit.
 Python standard library only. Needs Xvfb, xdotool and ImageMagick's import.
 """
 
+import json
 import mmap
 import os
 import queue
@@ -33,6 +34,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_analysis  # noqa: E402
@@ -85,11 +87,13 @@ class Lines:
     """A child's output stream, read line by line on a thread of its own, so that every wait
     for a line has a deadline. The lines read so far stay in self.seen."""
 
-    def __init__(self, stream, name="the program"):
+    def __init__(self, stream, name="the program", limit=None):
+        """limit: stop reading after that many lines, so that the test may close the stream then."""
         self.name = name
         self.seen = []
         self._queue = queue.Queue()
         self._ended = False
+        self._limit = limit
         threading.Thread(target=self._read, args=(stream,), daemon=True).start()
 
     def _read(self, stream):
@@ -100,6 +104,8 @@ class Lines:
                 line = line.rstrip("\n")
                 self.seen.append(line)
                 self._queue.put(line)
+                if self._limit is not None and len(self.seen) >= self._limit:
+                    return
         except (OSError, ValueError):
             pass
         self._queue.put(None)
@@ -129,7 +135,12 @@ class Lines:
         return line
 
     def text(self):
-        return "\n".join(self.seen)
+        return "".join(line + "\n" for line in self.seen)
+
+    def wait_count(self, count, timeout=10):
+        """Waits until count lines have been read; returns them all."""
+        return wait_until(lambda: len(self.seen) >= count and list(self.seen), timeout,
+                          f"{count} lines from {self.name} (have {len(self.seen)}: {self.seen})")
 
 
 def binary():
@@ -163,14 +174,66 @@ class Framebuffer:
         self._offset = header_size + ncolors * 12
 
     def pixel(self, x, y):
-        if not (0 <= x < self.width and 0 <= y < self.height):
-            raise HarnessError(f"pixel {x},{y} is off the screen")
-        (value,) = struct.unpack_from(self._order, self._map, self._offset + y * self.bytes_per_line + x * 4)
-        return tuple((value & m) >> ((m & -m).bit_length() - 1) for m in self.masks)
+        return self.grab((x, y, 1, 1)).pixel(x, y)
+
+    def grab(self, rect):
+        """A copy of a rectangle of the screen (x, y, width, height), taken at one moment: a poll that reads
+        several pixels reads them all from one grab."""
+        x, y, w, h = rect
+        if not (0 <= x and 0 <= y and w > 0 and h > 0 and x + w <= self.width and y + h <= self.height):
+            raise HarnessError(f"{rect} is not on the screen")
+        start = self._offset + y * self.bytes_per_line
+        return Grab(self, rect, self._map[start:start + h * self.bytes_per_line])
+
+    def png(self, rect):
+        """A rectangle of the screen as a PNG image."""
+        return self.grab(rect).png()
 
     def close(self):
         self._map.close()
         self._file.close()
+
+
+class Grab:
+    """Pixels of a rectangle of the screen copied at one moment; read in screen coordinates."""
+
+    def __init__(self, fb, rect, data):
+        self.rect, self._data, self._fb = rect, data, fb
+        self._unpack = struct.Struct(fb._order).unpack_from
+
+    def pixel(self, x, y):
+        x0, y0, w, h = self.rect
+        if not (x0 <= x < x0 + w and y0 <= y < y0 + h):
+            raise HarnessError(f"pixel {x},{y} is not in the grab {self.rect}")
+        (value,) = self._unpack(self._data, (y - y0) * self._fb.bytes_per_line + x * 4)
+        return tuple((value & m) >> ((m & -m).bit_length() - 1) for m in self._fb.masks)
+
+    def rows(self):
+        """Each line of the rectangle as its channels: [(r bytes, g bytes, b bytes)], one byte a pixel."""
+        x0, _, w, h = self.rect
+        shifts = [((m & -m).bit_length() - 1) // 8 for m in self._fb.masks]
+        if self._fb._order == ">I":
+            shifts = [3 - c for c in shifts]
+        lines = []
+        for j in range(h):
+            start = j * self._fb.bytes_per_line + x0 * 4
+            line = self._data[start:start + w * 4]
+            lines.append(tuple(line[c::4] for c in shifts))
+        return lines
+
+    def png(self):
+        _, _, w, h = self.rect
+        raw = bytearray()
+        for r, g, b in self.rows():
+            row = bytearray(w * 3)
+            row[0::3], row[1::3], row[2::3] = r, g, b
+            raw += b"\0" + row
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + chunk(b"IEND", b""))
 
 
 def log_tail(path, chars=4000):
@@ -274,8 +337,8 @@ class Lumitap(Program):
 
     DEPTH = 24  # of the screen: bits per pixel
 
-    def __init__(self, settings=None, extra_env=None, start=True):
-        super().__init__(settings)
+    def __init__(self, settings=None, extra_env=None, start=True, args=()):
+        super().__init__(settings, args)
         self.extra_env = extra_env or {}
         self.start_app = start
         self.xvfb = None
@@ -340,8 +403,8 @@ class Lumitap(Program):
         return os.path.join(self.dir, "audio.raw")
 
     def command(self):
-        """The command line that starts the program."""
-        return [binary()]
+        """The command line that starts the program, with its options (args)."""
+        return [binary(), *self.args]
 
     def start(self):
         self._launch(self.command())
@@ -352,9 +415,16 @@ class Lumitap(Program):
     def _find_window(self):
         if self.proc.poll() is not None:
             raise HarnessError(f"lumitap ended early with {self.proc.returncode}:\n{self.output()}")
-        found = self.xdotool("search", "--onlyvisible", "--name", f"^{CAPTION}$", check=False)
-        ids = found.split()
-        return int(ids[0]) if ids else None
+        return self.find_window(CAPTION)
+
+    def __exit__(self, kind, error, trace):
+        # The screen as it was when a test failed, for its report.
+        if kind is not None and not issubclass(kind, unittest.SkipTest) and self.dir:
+            try:
+                print(f"\nThe screen at the failure: {self.failure_screenshot()}", file=sys.stderr, flush=True)
+            except Exception as e:  # noqa: BLE001 (the failure itself is what counts)
+                print(f"\nNo screenshot of the failure: {e}", file=sys.stderr, flush=True)
+        return super().__exit__(kind, error, trace)
 
     def close(self):
         for p in self._clients:
@@ -384,6 +454,38 @@ class Lumitap(Program):
                              stderr=subprocess.PIPE, text=True)
         self._clients.append(p)
         return p
+
+    def find_window(self, caption):
+        """The id of a visible window of that exact title on this display, or None."""
+        ids = self.xdotool("search", "--onlyvisible", "--name", f"^{caption}$", check=False).split()
+        return int(ids[0]) if ids else None
+
+    def wait_window(self, caption, timeout=10):
+        """Waits until a window of that title is visible; returns its id."""
+        return wait_until(lambda: self.find_window(caption), timeout, f"the window '{caption}'", interval=0.02)
+
+    def wait_window_closed(self, caption, timeout=10):
+        wait_until(lambda: self.find_window(caption) is None, timeout, f"the window '{caption}' to close",
+                   interval=0.02)
+
+    def assert_no_window(self, caption, seconds):
+        """Fails if a window of that title shows within the given seconds (a time derived from how long such
+        a window took to show in the same run)."""
+        deadline = time.monotonic() + seconds
+        while True:
+            if self.find_window(caption):
+                raise HarnessError(f"the window '{caption}' showed")
+            if time.monotonic() > deadline:
+                return
+            time.sleep(0.02)
+
+    def keys(self, *steps):
+        """Sends keys from one client with exact gaps (tests/tools/xkeyseq): "a+" presses, "a-" releases,
+        a number waits that many milliseconds."""
+        result = subprocess.run([tool("xkeyseq"), *map(str, steps)], env=self.env, capture_output=True, text=True,
+                                timeout=30)
+        if result.returncode != 0:
+            raise HarnessError(f"xkeyseq failed: {result.stderr}")
 
     def focus(self, wid=None):
         self.xdotool("windowfocus", "--sync", wid or self.wid)
@@ -452,6 +554,13 @@ class Lumitap(Program):
         wx, wy, _, _ = self._geometry_cached(wid)
         return self.fb.pixel(wx + x, wy + y)
 
+    def grab(self, wid=None, rect=None):
+        """The window's pixels at one moment (or those of rect, in window coordinates): .pixel(x, y) in
+        window coordinates."""
+        wx, wy, w, h = self._geometry_cached(wid)
+        x, y, w, h = rect or (0, 0, w, h)
+        return WindowGrab(self.fb.grab((wx + x, wy + y, w, h)), wx, wy)
+
     def _geometry_cached(self, wid):
         if wid is None or wid == self.wid:
             if getattr(self, "_main_geometry", None) is None:
@@ -474,7 +583,8 @@ class Lumitap(Program):
         return [(x, y) for x in xs for y in ys]
 
     def whole_window_is(self, rgb):
-        return all(self.pixel(x, y) == tuple(rgb) for x, y in self.points())
+        grab = self.grab()
+        return all(grab.pixel(x, y) == tuple(rgb) for x, y in self.points())
 
     def wait_color(self, rgb, timeout=5, everywhere=True):
         """Waits until the window shows rgb (at all sample points, or the centre); returns the seconds waited."""
@@ -492,12 +602,21 @@ class Lumitap(Program):
     def failure_screenshot(self):
         """Saves the whole screen for a failure message; returns the path."""
         os.makedirs(FAILURE_SHOTS, exist_ok=True)
-        path = os.path.join(FAILURE_SHOTS, f"screen-{os.getpid()}-{time.strftime('%H%M%S')}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=False, timeout=30)
+        path = os.path.join(FAILURE_SHOTS, f"screen-{os.getpid()}-{time.strftime('%H%M%S')}-{time.monotonic_ns()}.png")
+        if self.fb:
+            with open(path, "wb") as f:
+                f.write(self.fb.png((0, 0, self.fb.width, self.fb.height)))
+        else:
+            subprocess.run(["import", "-window", "root", path], env=self.env, check=False, timeout=30)
         return path
 
     def screenshot(self, path, wid=None):
-        subprocess.run(["import", "-window", str(wid or self.wid), path], env=self.env, check=True, timeout=30)
+        """Saves a window's picture (for a report: a passing test saves none)."""
+        if self.fb:
+            with open(path, "wb") as f:
+                f.write(self.fb.png(self.geometry(wid)))
+        else:
+            subprocess.run(["import", "-window", str(wid or self.wid), path], env=self.env, check=True, timeout=30)
 
     # Audio ------------------------------------------------------------------
 
@@ -523,6 +642,66 @@ class Lumitap(Program):
             done = [t for t in found if samples_ms - t[0].end_ms > 60]
             return done if len(done) >= count else None
         return wait_until(enough, timeout, f"{count} sound(s) in the capture", interval=0.05)
+
+
+class WindowGrab:
+    """A Grab read in a window's coordinates."""
+
+    def __init__(self, grab, wx, wy):
+        self.screen, self._wx, self._wy = grab, wx, wy
+
+    def pixel(self, x, y):
+        return self.screen.pixel(self._wx + x, self._wy + y)
+
+    def pixels(self):
+        """Every pixel, row by row."""
+        x0, y0, w, h = self.screen.rect
+        return [self.screen.pixel(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+
+
+class LoggingLumitap(Lumitap):
+    """The program with command-line options (--log above all), its standard output and error read apart:
+    self.out and self.err (Lines). read_output=False leaves standard output to the test."""
+
+    def __init__(self, options, settings=None, read_output=True, **kwargs):
+        super().__init__({} if settings is None else settings, args=options, **kwargs)
+        self.read_output = read_output
+        self.out = self.err = None
+
+    def _launch(self, command):
+        self.proc = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+        self.err = Lines(self.proc.stderr, "lumitap's standard error")
+        if self.read_output:
+            self.out = Lines(self.proc.stdout, "lumitap's standard output")
+
+    def output(self):
+        return self.err.text() if self.err else ""
+
+    errors = output
+
+    @property
+    def lines(self):
+        """The lines of standard output so far."""
+        return self.out.seen
+
+    def records(self):
+        return [json.loads(line) for line in list(self.lines)]
+
+    def wait_records(self, count, timeout=10):
+        self.out.wait_count(count, timeout)
+        return self.records()
+
+    def end(self, how):
+        """Ends the program as a user would (a signal, or "window close"); its exit status once it has ended
+        and printed its summary."""
+        if how == "window close":
+            self.close_window()
+        else:
+            self.proc.send_signal(how)
+        status = self.wait_exit()
+        wait_until(lambda: "Lumitap key log:" in self.errors(), 5, "the summary")
+        return status
 
 
 class KeySpy:

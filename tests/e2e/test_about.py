@@ -5,15 +5,15 @@ import os
 import shutil
 import stat
 import tempfile
+import time
 import unittest
 
 import audio_analysis as aa
+import windows
 from harness import Lumitap, wait_until
 
-SHOTS = "/tmp/lumitap-shots"
 SOUNDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "sounds")
 BLACK = (0, 0, 0)
-RED = (255, 0, 0)
 ALL_AUDIO_OFF = {"PCSpeaker": "False", "SoundCard": "False"}
 # The programs the host's registry stand-in looks for.
 SYSTEM_INFORMATION_PROGRAMS = ("hardinfo2", "hardinfo", "kinfocenter", "cpu-x")
@@ -21,13 +21,16 @@ SYSTEM_INFORMATION_PROGRAMS = ("hardinfo2", "hardinfo", "kinfocenter", "cpu-x")
 PARAGRAPH = (17, 175, 264, 71)
 ICON = (16, 16, 32, 32)
 SYSINFO_BUTTON_CENTRE = (284 + 41, 205 + 11)
+# Lines of the box's text field, which the box lets a user select and copy.
+HELP_LINES = ("What's New:", "* Tab, Windows key, and Pause error correction", "Known problems:",
+              "* Print Screen key: The color doesn't change and the sound doesn't play.")
 
 
 def tools_only_path(folder, extra=()):
-    """A PATH that holds the X tools the harness runs and nothing else, plus extra folders."""
+    """A PATH that holds the X tool the harness runs and nothing else, plus extra folders."""
     bin_dir = os.path.join(folder, "tools")
     os.makedirs(bin_dir, exist_ok=True)
-    for name in ("xdotool", "import"):
+    for name in ("xdotool",):
         os.symlink(shutil.which(name), os.path.join(bin_dir, name))
     return os.pathsep.join([*extra, bin_dir])
 
@@ -38,44 +41,41 @@ class AboutBox:
 
     def open(self):
         """Opens the About box from the context menu; returns its window id."""
-        app = self.app
-        before = set(app.visible_windows())
-        _, _, w, h = app.geometry()
-        app.click(3, w // 2, h // 2)
-        wait_until(lambda: set(app.visible_windows()) - before, 10, "the context menu")
-        app.xdotool("key", "a")
-        self.wid = wait_until(lambda: self.find("About Lumitap"), 10, "the About box")
-        app.focus(self.wid)
+        self.wid = windows.open_about(self.app)
         return self.wid
 
-    def find(self, caption):
-        ids = self.app.xdotool("search", "--onlyvisible", "--name", f"^{caption}$", check=False).split()
-        return int(ids[0]) if ids else None
-
     def region(self, rect):
-        """The pixels of a rectangle of the box, as read from the screen."""
-        x0, y0, _, _ = self.app.geometry(self.wid)
-        x, y, w, h = rect
-        return [self.app.fb.pixel(x0 + i, y0 + j) for j in range(y, y + h) for i in range(x, x + w)]
+        """The pixels of a rectangle of the box, as read from the screen at one moment."""
+        return self.app.grab(self.wid, rect).pixels()
 
     def click_system_info(self):
+        """Clicks System Info...; returns when the click was sent."""
         x0, y0, _, _ = self.app.geometry(self.wid)
         self.app.xdotool("mousemove", "--sync", x0 + SYSINFO_BUTTON_CENTRE[0], y0 + SYSINFO_BUTTON_CENTRE[1])
         self.app.xdotool("click", 1)
+        return time.monotonic()
+
+    def text(self):
+        """The text field's text, selected and copied as a user would."""
+        return windows.copied_text(self.app, self.wid, ("Tab", "Tab", "ctrl+a", "ctrl+c"))
+
+    def message(self, clicked):
+        """Waits for the program's message box and closes it; the seconds it took to show after the click."""
+        box = self.app.wait_window(windows.MESSAGE_CAPTION)
+        took = time.monotonic() - clicked
+        self.app.focus(box)
+        self.app.xdotool("key", "Return")
+        self.app.wait_window_closed(windows.MESSAGE_CAPTION)
+        return took
 
     def close(self):
-        self.app.focus(self.wid)
-        self.app.xdotool("key", "Escape")
-        wait_until(lambda: not self.find("About Lumitap"), 10, "the About box to close")
+        windows.close_dialog(self.app, self.wid, windows.ABOUT_CAPTION)
 
 
 class AboutTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="lumitap-about-")
-        os.makedirs(SHOTS, exist_ok=True)
-
-    def tearDown(self):
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
     def test_about_item_plays_the_about_sound_and_opens_the_box_with_the_current_colours(self):
         with Lumitap({**ALL_AUDIO_OFF, "NormalColor": "0", "HighColor": "16711680"}) as app:
@@ -96,8 +96,10 @@ class AboutTest(unittest.TestCase):
             app.park_pointer()
             wait_until(lambda: len(set(about.region(PARAGRAPH))) > 1, 10, "the usage paragraph to be drawn")
             self.assertGreater(len(set(about.region(ICON))), 2, "the program's icon is shown")
-            app.screenshot(os.path.join(SHOTS, "about.png"), about.wid)
             black_blue = about.region(PARAGRAPH)
+            text = about.text()
+            for line in HELP_LINES:
+                self.assertIn(line + "\n", text + "\n")
             about.close()
 
             # Each opening reads the colours again.
@@ -106,44 +108,35 @@ class AboutTest(unittest.TestCase):
             app.park_pointer()
             wait_until(lambda: (drawn := about.region(PARAGRAPH)) != black_blue and len(set(drawn)) > 1, 10,
                        "the paragraph to name other colours")
-            app.screenshot(os.path.join(SHOTS, "about-red-green.png"), about.wid)
             about.close()
             self.assertEqual(len(app.wait_tones(2, timeout=10, min_gap_ms=30)), 2, "the About sound at each opening")
 
-    def test_system_info_without_a_program_says_it_is_unavailable(self):
-        path = tools_only_path(self.dir)
+    def test_system_info_says_it_is_unavailable_until_a_program_is_found_which_it_then_starts(self):
+        programs = os.path.join(self.dir, "programs")
+        os.makedirs(programs)
+        path = tools_only_path(self.dir, [programs])
         for name in SYSTEM_INFORMATION_PROGRAMS:
             self.assertIsNone(shutil.which(name, path=path))
         with Lumitap(ALL_AUDIO_OFF, extra_env={"PATH": path}) as app:
             about = AboutBox(app)
             about.open()
-            about.click_system_info()
-            message = wait_until(lambda: about.find("Lumitap"), 10, "the message box")
-            app.screenshot(os.path.join(SHOTS, "about-sysinfo-unavailable.png"), message)
-            app.focus(message)
-            app.xdotool("key", "Return")
-            wait_until(lambda: not about.find("Lumitap"), 10, "the message box to close")
-            self.assertTrue(about.find("About Lumitap"), "the box stays open")
-            about.close()
+            # Without a program: the message, and the box stays open.
+            took = about.message(about.click_system_info())
+            self.assertTrue(app.find_window(windows.ABOUT_CAPTION), "the box stays open")
 
-    def test_system_info_starts_the_program_found_on_the_path(self):
-        programs = os.path.join(self.dir, "programs")
-        os.makedirs(programs)
-        marker = os.path.join(self.dir, "started")
-        stand_in = os.path.join(programs, "hardinfo")
-        with open(stand_in, "w") as f:
-            f.write(f"#!/bin/sh\necho \"$0\" > '{marker}'\n")
-        os.chmod(stand_in, os.stat(stand_in).st_mode | stat.S_IXUSR)
-
-        with Lumitap(ALL_AUDIO_OFF, extra_env={"PATH": tools_only_path(self.dir, [programs])}) as app:
-            about = AboutBox(app)
-            about.open()
+            # A program put on the PATH meanwhile is started by its full path, and nothing is said.
+            marker = os.path.join(self.dir, "started")
+            stand_in = os.path.join(programs, "hardinfo")
+            with open(stand_in, "w") as f:
+                f.write(f"#!/bin/sh\necho \"$0\" > '{marker}'\n")
+            os.chmod(stand_in, os.stat(stand_in).st_mode | stat.S_IXUSR)
             about.click_system_info()
             wait_until(lambda: os.path.exists(marker) and os.path.getsize(marker) > 0, 10, "the stand-in to start")
             with open(marker) as f:
                 self.assertEqual(f.read().strip(), stand_in, "started by its full path")
-            self.assertIsNone(about.find("Lumitap"), "no message")
-            self.assertTrue(about.find("About Lumitap"), "the box stays open")
+            # Three times as long as the message took to show in this run: it would have shown by now.
+            app.assert_no_window(windows.MESSAGE_CAPTION, min(3 * took + 0.5, 15))
+            self.assertTrue(app.find_window(windows.ABOUT_CAPTION), "the box stays open")
             about.close()
 
 

@@ -10,8 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import RED  # noqa: E402
-from test_key_log import LoggingLumitap  # noqa: E402
+from harness import RED, LoggingLumitap  # noqa: E402
 
 BOUNCES = 12
 

@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_analysis as aa  # noqa: E402
-from harness import wait_until  # noqa: E402
+from harness import Lines, _end, skip_or_fail, wait_until  # noqa: E402
 from pulse import PipeWireServer, PulseServer, require  # noqa: E402
 
 BUILD_DIR = os.environ.get("LUMITAP_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -47,10 +47,11 @@ class SoundServerTest:
     def tone_problems(self):
         """Plays the presses once and lists what was wrong with what the sink heard."""
         capture = self.server.record()
-        # A press at the very start, before the device runs: its tone is heard whole if the new stream starts
-        # taking samples soon enough, or not at all (a fresh stream may wait a second before its second buffer).
-        # Four starts, as a new stream's first milliseconds are lost only now and then.
-        first_runs = [self.probe("ntspk", 288, "wait", 300) for _ in range(4)]
+        # A press at the very start, while the device still opens: its tone waits for the new stream and is
+        # heard whole. Four starts, as a new stream's first milliseconds would be lost only now and then. Each
+        # probe stays long enough after its tone for the server to have played it (an ending client's stream
+        # goes with whatever it still holds).
+        first_runs = [self.probe("ntspk", 288, "wait", 600) for _ in range(4)]
         # Presses a second apart, once the device runs, as a user makes them.
         second_run = self.probe("wait", 2000, "ntspk", 288, "wait", 1000, "ntspk", 288, "wait", 300)
         size = os.path.getsize(capture)
@@ -61,8 +62,8 @@ class SoundServerTest:
         report = f"{aa.describe(capture)}\nstarts {first_runs}\nsecond run {second_run}"
         if os.environ.get("LUMITAP_AUDIO_VERBOSE"):
             print(report)
-        if not 2 <= len(segs) <= 6:
-            return [f"{len(segs)} tones instead of 2 to 6\n{report}"]
+        if len(segs) != 6:
+            return [f"{len(segs)} tones instead of 6 (one at each of four starts, two later)\n{report}"]
         problems = []
         for n, seg in enumerate(segs):
             # Whole: 39 ms at 1308 Hz, every half-cycle of it.
@@ -99,7 +100,7 @@ class SoundServerTest:
         load, cores = os.getloadavg()[0], os.cpu_count() or 1
         if skip_when_overloaded and load > 2 * cores:
             # Far more runnable work than cores: deadlines of a few ms are missed whatever the program does.
-            self.skipTest(f"machine overloaded (load {load:.1f} on {cores} cores); last attempt:\n{failures[-1]}")
+            skip_or_fail(f"machine overloaded (load {load:.1f} on {cores} cores); last attempt:\n{failures[-1]}")
         self.fail("\n\n".join(failures))
 
     def test_tones_arrive_whole_and_promptly(self):
@@ -113,6 +114,7 @@ class SoundServerTest:
         since = self.server.recorded_samples()
         probe = subprocess.Popen([PROBE, "wait", "300", "beep", "1000x800", "wait", "300"], env=self.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(_end, probe)  # also when the attempt fails
         try:
             wait_until(lambda: self.server.tones(1000, since), 10, "the tone to begin")
             probe.send_signal(signal.SIGSTOP)
@@ -149,16 +151,18 @@ class SoundServerTest:
         probe = subprocess.Popen([PROBE, "wait", "300", "ntspk", "288", "wait", "1500",
                                   *["ntspk", "288", "wait", "100"] * asked, "wait", "1000"],
                                  env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.addCleanup(_end, probe)  # also when the test fails
+        out, errors = Lines(probe.stdout, "audioprobe"), Lines(probe.stderr, "audioprobe")
         try:
             wait_until(lambda: self.server.tones(1308, since), 10, "the first tone")
             self.server.freeze()
             # The probe says when each call returned: the tones of the second part are all asked for meanwhile.
-            lines = [probe.stdout.readline() for _ in range(2 + 2 * asked)]
+            # A program that waits for the frozen server fails here within seconds.
+            lines = out.wait_count(2 + 2 * asked, timeout=15)
         finally:
             self.server.thaw()
         back_at = self.server.recorded_samples()
-        _, err = probe.communicate(timeout=30)
-        self.assertEqual(probe.returncode, 0, err)
+        self.assertEqual(probe.wait(30), 0, errors.text())
         self.assertEqual(sum(" ntspk " in line for line in lines), 1 + asked, lines)
         wait_until(lambda: self.server.recorded_samples() > back_at + aa.CAPTURE_RATE // 2, 10,
                    "half a second of sound after the server is back")

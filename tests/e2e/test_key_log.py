@@ -3,73 +3,15 @@
 chatter told apart from double taps and auto-repeat, and a summary on
 standard error at the end; the window answers keys as it does without it."""
 
-import json
 import os
 import signal
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import GREEN, RED, HarnessError, Lumitap, tool, wait_until  # noqa: E402
-
-
-class LoggingLumitap(Lumitap):
-    """The program with command-line options; standard output and error apart.
-    read_output=False leaves standard output to the test."""
-
-    def __init__(self, options, settings=None, read_output=True):
-        super().__init__({} if settings is None else settings)
-        self.options = options
-        self.read_output = read_output
-        self.lines = []
-        self._errors = []
-
-    def command(self):
-        return super().command() + list(self.options)
-
-    def start(self):
-        self.proc = subprocess.Popen(self.command(), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self._output = self._errors
-        threading.Thread(target=self._collect, args=(self.proc.stderr, self._errors), daemon=True).start()
-        if self.read_output:
-            threading.Thread(target=self._collect, args=(self.proc.stdout, self.lines), daemon=True).start()
-        self.wid = wait_until(self._find_window, 20, "the main window to be mapped", interval=0.05)
-        self.park_pointer()
-        self.focus()
-
-    @staticmethod
-    def _collect(stream, into):
-        for line in stream:
-            into.append(line.decode(errors="replace"))
-
-    def errors(self):
-        return "".join(self._errors)
-
-    def records(self):
-        return [json.loads(line) for line in list(self.lines)]
-
-    def wait_records(self, count, timeout=10):
-        return wait_until(lambda: len(self.lines) >= count and self.records(), timeout,
-                          f"{count} log lines (have {len(self.lines)}: {self.lines})")
-
-    def keys(self, *steps):
-        result = subprocess.run([tool("xkeyseq"), *map(str, steps)], env=self.env, capture_output=True, text=True,
-                                timeout=30)
-        if result.returncode != 0:
-            raise HarnessError(f"xkeyseq failed: {result.stderr}")
-
-    def end(self, how):
-        """Ends the program as a user would; returns its exit status once it has ended."""
-        if how == "window close":
-            self.close_window()
-        else:
-            self.proc.send_signal(how)
-        status = self.wait_exit()
-        wait_until(lambda: "Lumitap key log:" in self.errors(), 5, "the summary")
-        return status
+from harness import GREEN, RED, Lines, LoggingLumitap, tool, wait_until  # noqa: E402
 
 
 def presses(records):
@@ -124,12 +66,12 @@ class KeyLogTest(unittest.TestCase):
             app.wait_color(RED)
             # The second key is not shown while the first is held.
             app.keys("a+", 30, "b+", 30, "a-", 30, "b-")
-            wait_until(lambda: len(app.lines) >= 4, 10, "four lines")
+            app.out.wait_count(4)
             app.wait_color(RED)
             # An early release of Pause leaves it lit for the error-key time.
             app.keys("Pause+", 20, "Pause-")
             app.wait_color(GREEN, everywhere=False)
-            wait_until(lambda: len(app.lines) >= 6, 10, "the Pause lines")
+            app.out.wait_count(6)
             self.assertEqual(app.pixel_at_center(), GREEN)
             app.wait_color(RED, everywhere=False, timeout=5)
             lines = [line.split() for line in app.lines]
@@ -149,7 +91,7 @@ class KeyLogEndTest(unittest.TestCase):
                 with LoggingLumitap(["--log"]) as app:
                     app.wait_color(RED)
                     app.keys("c+", 50, "c-", 3, "c+", 80, "c-")
-                    wait_until(lambda: len(app.lines) >= 4, 10, "four lines")
+                    app.out.wait_count(4)
                     self.assertEqual(app.end(how), 0)
                     summary = app.errors()
                     self.assertIn("2 key presses", summary)
@@ -161,7 +103,7 @@ class KeyLogEndTest(unittest.TestCase):
             app.wait_color(RED)
             app.tap("a")
             # As `lumitap --log | head -1` does.
-            self.assertIn("press", app.proc.stdout.readline().decode())
+            self.assertIn("press", Lines(app.proc.stdout, "lumitap's standard output", limit=1).next())
             app.proc.stdout.close()
             for _ in range(3):
                 app.answer_key("d")

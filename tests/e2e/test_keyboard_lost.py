@@ -5,7 +5,7 @@ key was held then. On X11 (another client's window takes the focus) and natively
 import json
 import unittest
 
-from harness import GREEN, RED, KeySpy, Lumitap, wait_until
+from harness import GREEN, RED, KeySpy, LoggingLumitap, Lumitap, wait_until
 from sway import Sway, WaylandLumitap
 
 
@@ -13,20 +13,15 @@ def lost_records(output):
     return [json.loads(line) for line in output.splitlines() if line.startswith("{") and '"event":"lost"' in line]
 
 
-class LoggingLumitap(Lumitap):
-    def command(self):
-        return super().command() + ["--log=json"]
-
-
 class X11KeyboardLostTest(unittest.TestCase):
     def test_another_window_taking_the_focus_ends_the_display_without_an_echo(self):
-        with LoggingLumitap({"PCSpeaker": "False"}) as app:
+        with LoggingLumitap(["--log=json"], {"PCSpeaker": "False"}) as app:
             spy = KeySpy(app)
             app.press("Alt_L")
             app.wait_color(GREEN)
             app.focus(spy.window)
             app.wait_color(RED)
-            records = wait_until(lambda: lost_records(app.output()), 5, "the log to say the keyboard was lost")
+            records = wait_until(lambda: lost_records(app.out.text()), 5, "the log to say the keyboard was lost")
             self.assertEqual([(r["key"], r["vk"]) for r in records], [("Alt_L", 18)], records)
             # Alt's release goes to the other window, and no echo of it follows there.
             app.release("Alt_L")

@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from harness import GREEN, RED, KeySpy, Lumitap, tool, wait_until
+from harness import GREEN, RED, KeySpy, Lines, Lumitap, tool, wait_until
 
 KEYBOARD_TAKEN = "another program keeps the keyboard grabbed"
 
@@ -15,9 +15,9 @@ class KeyboardTakenTest(unittest.TestCase):
         """Starts another client that grabs the keyboard; it lets go when its standard input is closed."""
         grabber = subprocess.Popen([tool("xgrabkeyboard")], env=app.env, stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        app._clients.append(grabber)
-        if grabber.stdout.readline().strip() != "grabbed":
-            self.fail(f"xgrabkeyboard did not grab: {grabber.stderr.read()}")
+        app._clients.append(grabber)  # ended with the display, also when the test fails
+        errors = Lines(grabber.stderr, "xgrabkeyboard")
+        Lines(grabber.stdout, "xgrabkeyboard").expect("grabbed", errors=errors)
         return grabber
 
     def test_says_once_when_the_keyboard_stays_taken_and_takes_it_when_free(self):

@@ -1,19 +1,18 @@
 """The real program's start, context menu, shortcut lock and exit."""
 
-import os
-import time
 import unittest
 
 from harness import GREEN, RED, SCREEN, KeySpy, Lumitap, wait_until
 
-SHOTS = "/tmp/lumitap-shots"
-
 
 def settle(app):
-    """Returns once the program has handled every event sent so far: a key's
-    colour change is seen only after the events queued before it."""
+    """Returns once the program has handled every event sent so far: a key pressed after them lights the
+    window only once they have been handled (in order, on the one connection), and only while no menu of
+    the program has the keyboard."""
     app.park_pointer(5, 5)
-    app.tap("x")
+    app.press("x")
+    app.wait_color(GREEN)
+    app.release("x")
     app.wait_color(RED)
 
 
@@ -36,9 +35,7 @@ class MainWindowTest(unittest.TestCase):
                 app.wait_tones(i + 1)
             self.assertEqual(spy.events(), [])
             app.click(3, 20, 20)
-            menu = app.wait_menu()
-            os.makedirs(SHOTS, exist_ok=True)
-            app.screenshot(os.path.join(SHOTS, "context-menu.png"), menu)
+            app.wait_menu()
             app.tap("e")  # &Exit
             self.assertEqual(app.wait_exit(), 0)
             # Everything is released: the shortcut works again.

@@ -1,69 +1,77 @@
 """The program's other windows as a user reaches them: the context menu, the
 settings dialog and the About box, opened from the menu with the keyboard;
-and a coarse picture of a window for comparing layouts.
+a coarse picture of a window for comparing layouts; the text a window copies
+to the clipboard.
 
 Used by the end-to-end tests and by scripts/demo.sh."""
 
-import struct
-import zlib
+import subprocess
+import sys
 
-from harness import wait_until
+from harness import HarnessError, require, wait_until
 
 SETTINGS_CAPTION = "Lumitap Settings"
 ABOUT_CAPTION = "About Lumitap"
+MESSAGE_CAPTION = "Lumitap"  # of the program's message boxes
 # Settings shares its access key with Sound Card Audio: the second press selects it.
 SETTINGS_KEYS = ("s", "s", "Return")
 ABOUT_KEYS = ("a",)
 
 
 def find_window(app, caption):
-    ids = app.xdotool("search", "--onlyvisible", "--name", f"^{caption}$", check=False).split()
-    return int(ids[0]) if ids else None
+    """The id of a visible window of that title, or None."""
+    return app.find_window(caption)
 
 
-def open_menu(app):
-    """Right-clicks the middle of the main window; the id of the menu that opens."""
+def open_menu(app, at=None):
+    """Right-clicks the main window (its middle, or at=(x, y)); the id of the menu that opens."""
     app.forget_geometry()
     _, _, w, h = app.geometry()
-    app.click(3, w // 2, h // 2)
+    app.click(3, *(at or (w // 2, h // 2)))
     menu = app.wait_menu(10)
     app.park_pointer()
     return menu
 
 
-def open_dialog(app, keys, caption):
-    """Chooses a menu item with the keyboard; the id of the dialog it opens, settled."""
-    open_menu(app)
-    for key in keys:
-        app.xdotool("key", key)
-    wid = wait_until(lambda: find_window(app, caption), 10, f"the window '{caption}'", interval=0.05)
+def open_dialog(app, keys, caption, at=None):
+    """Chooses a menu item with the keyboard; the id of the dialog it opens, drawn and focused."""
+    open_menu(app, at)
+    app.xdotool("key", *keys)
+    wid = app.wait_window(caption)
     app.focus(wid)
     settle(app, wid)
     return wid
 
 
+def open_settings(app, at=None):
+    """The settings dialog, opened from the context menu; its id."""
+    return open_dialog(app, SETTINGS_KEYS, SETTINGS_CAPTION, at)
+
+
+def open_about(app, at=None):
+    """The About box, opened from the context menu; its id."""
+    return open_dialog(app, ABOUT_KEYS, ABOUT_CAPTION, at)
+
+
 def close_dialog(app, wid, caption):
     app.focus(wid)
     app.xdotool("key", "Escape")
-    wait_until(lambda: not find_window(app, caption), 10, f"the window '{caption}' to close", interval=0.05)
+    app.wait_window_closed(caption)
 
 
 def grid(app, wid, cell):
-    """The window's mean colour in square cells of cell pixels: rows of (r, g, b)."""
-    x0, y0, w, h = app.geometry(wid)
-    fb = app.fb
-    # Byte of each channel within a pixel of the framebuffer.
-    channels = [((m & -m).bit_length() - 1) // 8 for m in fb.masks]
-    cols, rows = w // cell, h // cell
-    sums = [[[0, 0, 0] for _ in range(cols)] for _ in range(rows)]
-    for y in range(rows * cell):
-        start = fb._offset + (y0 + y) * fb.bytes_per_line + x0 * 4
-        line = fb._map[start:start + w * 4]
+    """The window's mean colour in square cells of cell pixels: rows of (r, g, b), from one grab."""
+    rows = app.grab(wid).screen.rows()
+    w = len(rows[0][0]) if rows else 0
+    cols, nrows = w // cell, len(rows) // cell
+    sums = [[[0, 0, 0] for _ in range(cols)] for _ in range(nrows)]
+    for y in range(nrows * cell):
         row = sums[y // cell]
+        channels = rows[y]
         for cx in range(cols):
-            a, b = cx * cell * 4, (cx + 1) * cell * 4
+            a, b = cx * cell, (cx + 1) * cell
             for ch in range(3):
-                row[cx][ch] += sum(line[a + channels[ch]:b:4])
+                row[cx][ch] += sum(channels[ch][a:b])
     area = cell * cell
     return [[tuple(v / area for v in c) for c in r] for r in sums]
 
@@ -83,26 +91,49 @@ def settle(app, wid, timeout=10):
 
 def save_png(app, rect, path):
     """Writes a rectangle of the screen (x, y, width, height) to a PNG file, straight from the framebuffer."""
-    x0, y0, w, h = rect
-    fb = app.fb
-    channels = [((m & -m).bit_length() - 1) // 8 for m in fb.masks]
-    raw = bytearray()
-    for y in range(y0, y0 + h):
-        start = fb._offset + y * fb.bytes_per_line + x0 * 4
-        line = fb._map[start:start + w * 4]
-        row = bytearray(w * 3)
-        for ch in range(3):
-            row[ch::3] = line[channels[ch]::4]
-        raw += b"\0" + row
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b"IEND", b""))
+        f.write(app.fb.png(rect))
+
+
+CLIPBOARD_READER = """
+import sys, tkinter
+root = tkinter.Tk()
+root.withdraw()
+try:
+    sys.stdout.write(root.clipboard_get())
+except tkinter.TclError as e:
+    sys.exit(f"no text on the clipboard: {e}")
+"""
+
+
+def clipboard(app):
+    """The text on the display's clipboard, read as another program would paste it."""
+    try:
+        import tkinter  # noqa: F401 (only whether it is there)
+    except ImportError:
+        require(missing=["Python's tkinter (python3-tk), to read the clipboard"])
+    done = subprocess.run([sys.executable, "-c", CLIPBOARD_READER], env=app.env, capture_output=True, text=True,
+                          timeout=20)
+    if done.returncode != 0:
+        raise HarnessError(f"the clipboard could not be read: {done.stderr.strip()}")
+    return done.stdout
+
+
+def copied_text(app, wid, keys=("ctrl+c",)):
+    """Copies with the window's own keys (Ctrl+C copies a message box's text) and returns what it put on the
+    clipboard; the clipboard is emptied of an earlier copy first by waiting for a new one."""
+    before = _clipboard_or_none(app)
+    app.focus(wid)
+    app.xdotool("key", *keys)
+    return wait_until(lambda: (text := _clipboard_or_none(app)) is not None and text != before and text, 10,
+                      "the window to copy its text", interval=0.1)
+
+
+def _clipboard_or_none(app):
+    try:
+        return clipboard(app)
+    except HarnessError:
+        return None
 
 
 def union(*rects):

@@ -16,14 +16,11 @@ VK_LWIN, VK_TAB, VK_LMENU, VK_X = 91, 9, 164, 88
 
 
 class WineShortcutLockTest(WineTestCase):
-    def assert_reaches_the_probe(self, app, probe, window):
-        """Gives the probe's window the keyboard and taps the Windows key, which must reach the probe: no lock
-        keeps it from a program that is not Lumitap's window. Wine may drop the first key press after a change
-        of focus (only its release arrives): x, which no lock keeps, goes first, and its release tells that the
-        probe has the keyboard."""
-        probe.clear()
-        app.focus(window)
-        probe.wait_active()
+    def assert_reaches_the_probe(self, app, probe):
+        """Taps the Windows key, which must reach the probe, now that its window has the keyboard: no lock
+        keeps it from a program that is not Lumitap's window. Wine may drop the first key press after a
+        change of focus (only its release arrives): x, which no lock keeps, goes first, and its release
+        tells that the probe has the keyboard."""
         app.tap("x")
         probe.wait_for(f"up {VK_X}")
         probe.clear()
@@ -78,16 +75,23 @@ class WineShortcutLockTest(WineTestCase):
         probe = self.key_probe()
         with WineLumitap(self.session, LOCKED) as app:
             app.wait_color(RED, timeout=20)
-            # Another window takes the keyboard: the lock lets go.
+            # Another window takes the keyboard: the lock lets go as the window loses it, before the window
+            # drops the key it shows (Wine tells the program through the same deactivation).
             window = probe.window(app)
-            self.assert_reaches_the_probe(app, probe, window)
+            app.press("a")
+            app.wait_color(GREEN)
+            app.focus(window)
+            app.wait_color(RED)
+            app.release("a")
+            self.assert_reaches_the_probe(app, probe)
             # Back to Lumitap, which ends through its menu.
             app.focus()
             app.click(3, 20, 20)
             app.wait_menu()
             app.tap("e")  # "&Exit"
             self.assertEqual(app.wait_exit(20), 0)
-            self.assert_reaches_the_probe(app, probe, window)
+            app.focus(window)
+            self.assert_reaches_the_probe(app, probe)
 
 
 if __name__ == "__main__":

@@ -327,18 +327,15 @@ class KeyProbe:
 
     def __init__(self, session):
         self.proc, self.out = session.spawn(session.tool("keyprobe"), name="the key probe")
-        # Its window may be made active before its hook is in place.
         line = self.out.next(timeout=60)
-        while line in ("active", "inactive"):
-            line = self.out.next(timeout=60)
         if line != "ready":
             raise HarnessError(f"the key probe did not start: {line}")
         self._from = len(self.out.seen)
 
     @property
     def lines(self):
-        """The keys it saw since clear(); its activations are in self.out."""
-        return [line for line in self.out.seen[self._from:] if line.split()[0] in ("down", "up")]
+        """The keys it saw since clear()."""
+        return self.out.seen[self._from:]
 
     def wait_for(self, line, timeout=5):
         wait_until(lambda: line in self.lines, timeout, f"the key probe to see '{line}' (it saw {self.lines})")
@@ -346,17 +343,9 @@ class KeyProbe:
     def clear(self):
         self._from = len(self.out.seen)
 
-    def active(self):
-        """Whether the system has made its window the active one, as it said last."""
-        said = [line for line in self.out.seen if line in ("active", "inactive")]
-        return bool(said) and said[-1] == "active"
-
-    def wait_active(self, timeout=10):
-        wait_until(self.active, timeout, "the key probe's window to be made active")
-
     def window(self, app):
         """The id of the probe's own window."""
-        found = app.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name", "^Lumitap key probe$",
+        found = app.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name", "^Lumitap key probe$",
                             check=False).split()
         if len(found) != 1:
             raise HarnessError(f"the key probe's window is not to be found: {found}")

@@ -3,9 +3,7 @@
  * key it sees ("down 91", "up 18 injected"), and "ready" once it is in place.
  * A key that never reaches it was kept by a hook installed after it. Its
  * window, "Lumitap key probe", can take the keyboard when Lumitap's is not
- * there (Wine hears the X server's keys only through a window of its own);
- * it prints "active" when the system has made it the active window, and
- * "inactive" when another has taken over. */
+ * there (Wine hears the X server's keys only through a window of its own). */
 #include <stdio.h>
 #include <windows.h>
 
@@ -21,20 +19,11 @@ static LRESULT CALLBACK onKey(int code, WPARAM message, LPARAM data)
     return CallNextHookEx(NULL, code, message, data);
 }
 
-static LRESULT CALLBACK onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ACTIVATE) {
-        printf("%s\n", LOWORD(wParam) == WA_INACTIVE ? "inactive" : "active");
-        fflush(stdout);
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 int main(void)
 {
     MSG msg;
     WNDCLASSW windowClass = {0};
-    windowClass.lpfnWndProc = onMessage;
+    windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(NULL);
     windowClass.lpszClassName = L"LumitapKeyProbe";
     RegisterClassW(&windowClass);

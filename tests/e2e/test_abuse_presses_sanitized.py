@@ -5,18 +5,14 @@ no leak. Runs in the sanitizer build only (LUMITAP_BIN is its program)."""
 import os
 import unittest
 
-from harness import GREEN, RED, Lumitap, wait_until
+import windows
+from harness import RED, Lumitap
 
 ROUNDS = 10
 PRESSES = 60  # per round
 KEYS = "a s d f g h j k l q w e r t y u i o p z x c v b n m 1 2 3 4 5 6 7 8 9 0".split()
 SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sanitizer", "lsan.supp")
 REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "SUMMARY: ")
-
-
-def about_box(app):
-    found = app.xdotool("search", "--onlyvisible", "--name", "^About Lumitap$", check=False).split()
-    return int(found[0]) if found else None
 
 
 class SanitizedPressesTest(unittest.TestCase):
@@ -33,13 +29,8 @@ class SanitizedPressesTest(unittest.TestCase):
                 # One client sends them all, with no pause between presses and releases.
                 app.xdotool("key", "--delay", "0", *keys)
                 app.wait_color(RED, timeout=20)
-                app.click(3, 10, 10)
-                app.wait_menu()
-                app.tap("a")  # &About: plays the About sound and opens the box
-                about = wait_until(lambda: about_box(app), 20, "the About box")
-                app.focus(about)
-                app.tap("Escape")
-                wait_until(lambda: about_box(app) is None, 20, "the About box to close")
+                about = windows.open_about(app)  # plays the About sound and opens the box
+                windows.close_dialog(app, about, windows.ABOUT_CAPTION)
                 app.focus()
                 app.answer_key(timeout=20)
             self.assertGreater(len(app.tones(min_gap_ms=5)), ROUNDS, "sounds were heard")

@@ -5,17 +5,13 @@ import os
 import unittest
 
 from abuse import UnprivilegedLumitap
-from harness import GREEN, RED, wait_until
+import windows
+from harness import RED, wait_until
 
 SETTINGS = {"PCSpeaker": "False", "SoundCard": "False", "NormalColor": "255", "HighColor": "65280"}
 
 
 class ReadOnlySettingsTest(unittest.TestCase):
-    def message_box(self, app):
-        """The id of the program's message window (titled "Lumitap"), or None."""
-        found = app.xdotool("search", "--onlyvisible", "--name", "^Lumitap$", check=False).split()
-        return int(found[0]) if found else None
-
     @staticmethod
     def contents(path):
         try:
@@ -49,16 +45,14 @@ class ReadOnlySettingsTest(unittest.TestCase):
                 app.click(3, 10, 10)
                 app.wait_menu()
                 app.tap("p")  # &PC Speaker Audio
-                box = wait_until(lambda: self.message_box(app), 10, "the message that the settings were not saved")
-                os.makedirs("/tmp/lumitap-shots", exist_ok=True)
-                app.screenshot(f"/tmp/lumitap-shots/settings-not-saved-{what}.png", box)
+                box = app.wait_window(windows.MESSAGE_CAPTION)  # that the settings were not saved
                 self.assertEqual(self.contents(app.settings_path), before)
                 self.assertEqual(sorted(os.listdir(home if what == "config home" else folder)),
                                  [] if what == "config home" else ["Lumitap.conf"], "nothing left behind")
                 wait_until(lambda: cause in app.output(), 5, f"the cause on standard error: {cause}")
                 app.focus(box)
                 app.tap("Return")
-                wait_until(lambda: self.message_box(app) is None, 10, "the message to close")
+                app.wait_window_closed(windows.MESSAGE_CAPTION)
                 # The program goes on answering keys.
                 app.focus()
                 app.answer_key()

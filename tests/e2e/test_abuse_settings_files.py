@@ -9,11 +9,13 @@ import stat
 import time
 import unittest
 
-from abuse import open_settings_and_ok, window_named
+import windows
+from abuse import open_settings_and_ok
 from harness import RED, Lumitap, wait_until
 
 BLUE = (0, 0, 255)
 WINDOW_DEADLINE = 2.0
+LIMIT = 64 * 1024  # the most a settings file may hold
 
 
 def identity(path):
@@ -47,20 +49,27 @@ def make_fifo_link(app, folder):
     return "is a FIFO, not a regular file"
 
 
-def make_huge_junk(app, folder):
+def junk_file(size):
+    """A settings file of exactly size bytes: junk keys after a blue normal colour."""
+    data = b"[Settings]\nNormalColor=16711680\n"
     line = b"JunkKey%09d=junk value of a settings file that is far too large\n"
-    block = b"".join(line % i for i in range(10000))
+    i = 0
+    while len(data) < size:
+        data += line % i
+        i += 1
+    return data[:size - 1] + b"\n"
+
+
+def make_huge_junk(app, folder):
     with open(app.settings_path, "wb") as f:
-        f.write(b"[Settings]\n")
-        for _ in range(200 * 1024 * 1024 // len(block)):
-            f.write(block)
+        f.write(junk_file(LIMIT + 1))
     return "far more than any settings file"
 
 
 class SettingsFilesTest(unittest.TestCase):
     def test_what_is_no_settings_file_is_never_read_blocking_nor_written(self):
         rows = [("a link to a device", make_device_link), ("a FIFO", make_fifo), ("a link to a FIFO", make_fifo_link),
-                ("200 MB of junk keys", make_huge_junk)]
+                ("one byte over 64 KiB of junk keys", make_huge_junk)]
         for name, make in rows:
             with self.subTest(settings_file=name), Lumitap(None, start=False) as app:
                 folder = os.path.dirname(app.settings_path)
@@ -75,11 +84,11 @@ class SettingsFilesTest(unittest.TestCase):
                 app.answer_key()
 
                 open_settings_and_ok(app)
-                box = wait_until(lambda: window_named(app, "Lumitap"), 10, "the message that nothing was saved")
+                box = app.wait_window(windows.MESSAGE_CAPTION)  # that nothing was saved
                 self.assertIn("Nothing was saved", app.output())
                 app.focus(box)
                 app.tap("Return")
-                wait_until(lambda: window_named(app, "Lumitap") is None, 10, "the message to close")
+                app.wait_window_closed(windows.MESSAGE_CAPTION)
                 self.assertEqual(identity(app.settings_path), before, "the file or what it points to changed")
                 app.focus()
                 app.answer_key()
@@ -91,12 +100,21 @@ class SettingsFilesTest(unittest.TestCase):
             os.remove(app.settings_path)
             os.mkfifo(app.settings_path)
             open_settings_and_ok(app)
-            box = wait_until(lambda: window_named(app, "Lumitap"), 10, "the message that nothing was saved")
+            box = app.wait_window(windows.MESSAGE_CAPTION)  # that nothing was saved
             app.focus(box)
             app.tap("Return")
             app.focus()
             app.answer_key()
             self.assertTrue(stat.S_ISFIFO(os.lstat(app.settings_path).st_mode))
+
+    def test_a_file_of_64_kib_is_read(self):
+        with Lumitap(None, start=False) as app:
+            os.makedirs(os.path.dirname(app.settings_path))
+            with open(app.settings_path, "wb") as f:
+                f.write(junk_file(LIMIT))
+            app.start()
+            app.wait_color(BLUE)
+            self.assertNotIn("far more than any settings file", app.output())
 
     def test_every_line_end_reads_alike(self):
         for name, end in (("LF", b"\n"), ("CR LF", b"\r\n"), ("CR alone", b"\r")):

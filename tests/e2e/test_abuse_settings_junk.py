@@ -4,8 +4,8 @@ colours and sounds, answers keys, and its settings dialog saves a clean file."""
 import os
 import unittest
 
-from abuse import assert_clean_settings
-from harness import GREEN, RED, Lumitap, wait_until
+from abuse import assert_clean_settings, open_settings_and_ok
+from harness import RED, Lumitap
 
 KEYS = ["WinLock", "PCSpeaker", "SoundCard", "Frequency", "Duration", "Sound", "NormalColor", "HighColor",
         "TabDuration"]
@@ -18,20 +18,6 @@ JUNK = {
 
 
 class SettingsJunkTest(unittest.TestCase):
-    def open_settings_dialog(self, app):
-        app.click(3, 10, 10)
-        app.wait_menu()
-        # PC Speaker, Sound Card, Key Map, Settings: "S" names two items, so the arrows choose.
-        for _ in range(4):
-            app.tap("Down")
-        app.tap("Return")
-
-        def dialog():
-            found = app.xdotool("search", "--onlyvisible", "--name", "^Lumitap Settings$", check=False).split()
-            return int(found[0]) if found else None
-
-        return wait_until(dialog, 10, "the settings dialog")
-
     def test_junk_in_every_key_gives_the_defaults_and_a_clean_save(self):
         for kind, junk in JUNK.items():
             with self.subTest(junk=kind), Lumitap(None, start=False) as app:
@@ -46,12 +32,7 @@ class SettingsJunkTest(unittest.TestCase):
                 self.assertAlmostEqual(hertz, 1308, delta=20)
                 self.assertAlmostEqual(segment.length_ms, 39, delta=4)
 
-                dialog = self.open_settings_dialog(app)
-                os.makedirs("/tmp/lumitap-shots", exist_ok=True)
-                app.screenshot(f"/tmp/lumitap-shots/settings-after-{kind.replace(' ', '-')}.png", dialog)
-                app.focus(dialog)
-                app.tap("Return")  # OK
-                wait_until(lambda: app.menu_window() is None, 10, "the settings dialog to close")
+                open_settings_and_ok(app)
                 with open(app.settings_path, "rb") as f:
                     values = assert_clean_settings(self, f.read())
                 self.assertEqual(values["NormalColor"], "255")

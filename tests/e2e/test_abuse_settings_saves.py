@@ -5,10 +5,12 @@ what the file holds is read and kept as it is."""
 
 import os
 import subprocess
+import time
 import unittest
 
-from abuse import open_settings_and_ok, parse_settings, window_named
-from harness import GREEN, RED, Lumitap, wait_until
+import windows
+from abuse import open_settings_and_ok, parse_settings
+from harness import RED, Lumitap, wait_until
 from test_abuse_sound_files import wave_bytes
 
 BLUE = (0, 0, 255)
@@ -30,10 +32,6 @@ def contents(path):
 
 @unittest.skipUnless(os.geteuid() == 0, "mounts need root")
 class SettingsSavesTest(unittest.TestCase):
-    @staticmethod
-    def message_box(app):
-        return window_named(app, "Lumitap")
-
     def save_audio_choice(self, app):
         """The PC Speaker item of the menu, which saves the audio choice at once."""
         app.focus()
@@ -45,11 +43,13 @@ class SettingsSavesTest(unittest.TestCase):
         """Saves from the menu; the box and standard error give the cause; the box is closed again."""
         said = app.output().count(cause)
         self.save_audio_choice(app)
-        box = wait_until(lambda: self.message_box(app), 10, "the message that the settings were not saved")
+        asked = time.monotonic()
+        box = app.wait_window(windows.MESSAGE_CAPTION)  # that the settings were not saved
+        self.box_seconds = max(getattr(self, "box_seconds", 0), time.monotonic() - asked)
         wait_until(lambda: app.output().count(cause) > said, 5, f"the cause on standard error: {cause}")
         app.focus(box)
         app.tap("Return")
-        wait_until(lambda: self.message_box(app) is None, 10, "the message to close")
+        app.wait_window_closed(windows.MESSAGE_CAPTION)
         app.focus()
         app.answer_key()
 
@@ -72,7 +72,8 @@ class SettingsSavesTest(unittest.TestCase):
                        5, "the third save")
             self.assertEqual(parse_settings(contents(app.settings_path))["Settings"],
                              dict(SETTINGS, NormalColor="16711680", PCSpeaker="True"))
-            self.assertIsNone(self.message_box(app))
+            # Three times as long as a box took to show in this run: one would have shown by now.
+            app.assert_no_window(windows.MESSAGE_CAPTION, min(3 * self.box_seconds + 0.5, 15))
 
     def test_a_full_disk_is_said_and_leaves_nothing_behind(self):
         with Lumitap(None, start=False) as app:

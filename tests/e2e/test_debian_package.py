@@ -3,8 +3,9 @@
 with lintian, installs it with apt-get, starts the installed program under
 Xvfb and finds its window and its manual page, and removes the package again.
 
-Installing changes the machine, so this runs only as root, and only where
-Lumitap is not installed already (a user's own installation is left alone).
+Installing changes the machine, so this runs only as root. A package left
+installed (by an earlier run that was killed) is removed first, and what the
+test installs is removed again also when it fails.
 """
 
 import os
@@ -29,9 +30,13 @@ def run(command, **kwargs):
     return result.stdout
 
 
+def status():
+    return subprocess.run(["dpkg-query", "-W", "-f=${Status}", "lumitap"], capture_output=True, text=True,
+                          timeout=60).stdout
+
+
 def installed():
-    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "lumitap"], capture_output=True, text=True)
-    return "install ok installed" in status.stdout
+    return "install ok installed" in status()
 
 
 def copy_tree(destination):
@@ -54,23 +59,34 @@ def copy_tree(destination):
         shutil.copy2(source, target, follow_symlinks=False)
 
 
+def remove():
+    """Removes the package, its configuration files too, where anything of it is installed."""
+    if status().strip() not in ("", "unknown ok not-installed"):
+        run(["dpkg", "--purge", "lumitap"], timeout=600)
+
+
 @unittest.skipUnless(os.geteuid() == 0, "installs a package: needs root")
-@unittest.skipIf(installed(), "Lumitap is installed on this machine already")
 class DebianPackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        remove()  # left by an earlier run
         cls.work = tempfile.mkdtemp(prefix="lumitap-deb.")
-        tree = os.path.join(cls.work, "lumitap-1.3.0")
-        copy_tree(tree)
-        env = dict(os.environ, DEB_BUILD_OPTIONS="parallel=2")
-        run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, env=env, timeout=1800)
+        try:
+            tree = os.path.join(cls.work, "lumitap-1.3.0")
+            copy_tree(tree)
+            env = dict(os.environ, DEB_BUILD_OPTIONS="parallel=2")
+            run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, env=env, timeout=1800)
+        except BaseException:
+            shutil.rmtree(cls.work, ignore_errors=True)  # tearDownClass does not run after this
+            raise
         cls.deb = os.path.join(cls.work, PACKAGE)
 
     @classmethod
     def tearDownClass(cls):
-        if installed():
-            subprocess.run([*APT, "purge", "lumitap"], capture_output=True, timeout=300)
-        shutil.rmtree(cls.work, ignore_errors=True)
+        try:
+            remove()
+        finally:
+            shutil.rmtree(cls.work, ignore_errors=True)
 
     def test_lintian_finds_no_errors(self):
         result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True, text=True,
@@ -84,6 +100,8 @@ class DebianPackageTest(unittest.TestCase):
             self.assertIn(package, depends)
 
     def test_installed_it_runs_has_its_manual_page_and_is_removed_cleanly(self):
+        # Removed also when installing or a check fails (tearDownClass removes it too).
+        self.addCleanup(remove)
         run([*APT, "install", "--no-install-recommends", self.deb], timeout=600)
         try:
             self.assertTrue(os.access("/usr/bin/lumitap", os.X_OK))

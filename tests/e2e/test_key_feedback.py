@@ -1,13 +1,11 @@
 """The real program answers real key presses: colours on screen and tones in the capture."""
 
-import os
 import subprocess
 import time
 import unittest
 
 from harness import GREEN, RED, KeySpy, Lumitap, wait_until
 
-SHOTS = "/tmp/lumitap-shots"
 BLUE = (0, 0, 255)
 
 
@@ -23,13 +21,9 @@ class KeyFeedbackTest(unittest.TestCase):
             for i in range(3):
                 app.press("a")
                 app.wait_color(GREEN)
-                if i == 0:
-                    os.makedirs(SHOTS, exist_ok=True)
-                    app.screenshot(os.path.join(SHOTS, "pressed-green.png"))
                 app.release("a")
                 app.wait_color(RED)
                 app.wait_tones(i + 1)
-            app.screenshot(os.path.join(SHOTS, "released-red.png"))
             tones = app.wait_tones(3)
             self.assertEqual(len(tones), 3, tones)
             for segment, hertz in tones:

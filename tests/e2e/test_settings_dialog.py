@@ -7,11 +7,11 @@ import struct
 import unittest
 import wave
 
-from harness import GREEN, RED, Lumitap, wait_until
+import windows
+from harness import GREEN, RED, Lumitap
 
-SHOTS = "/tmp/lumitap-shots"
 BLUE = (0, 0, 255)
-DIALOG_CAPTION = "Lumitap Settings"
+BROWSE_CAPTION = "Browse for Wave Sound"
 TWIPS_PER_PIXEL = 15  # Xvfb's 96 DPI
 
 # Centres of controls in the dialog's client area, in twips.
@@ -22,23 +22,9 @@ SOUND_CARD = (120 + 150, 1200 + 126)
 
 
 class SettingsDialogTest(unittest.TestCase):
-    def dialogs(self, app):
-        found = app.xdotool("search", "--onlyvisible", "--name", f"^{DIALOG_CAPTION}$", check=False)
-        return [int(w) for w in found.split()]
-
     def open_settings(self, app):
         """Right-click, then choose Settings in the menu; returns the dialog's window."""
-        windows = set(app.visible_windows())
-        _, _, width, height = app.geometry()
-        app.click(3, width // 2, height // 2)
-        wait_until(lambda: set(app.visible_windows()) - windows, 5, "the context menu")
-        # PC Speaker Audio, Sound Card Audio, (separator), Key Map, Settings.
-        for _ in range(4):
-            app.xdotool("key", "Down")
-        app.xdotool("key", "Return")
-        dialog = wait_until(lambda: self.dialogs(app), 10, "the settings dialog")[0]
-        app.focus(dialog)
-        return dialog
+        return windows.open_settings(app)
 
     def click_in(self, app, dialog, twips):
         x, y, _, _ = app.geometry(dialog)
@@ -46,7 +32,7 @@ class SettingsDialogTest(unittest.TestCase):
         app.xdotool("click", 1)
 
     def wait_closed(self, app):
-        wait_until(lambda: not self.dialogs(app), 5, "the settings dialog to close")
+        app.wait_window_closed(windows.SETTINGS_CAPTION)
         app.park_pointer()
         app.focus()
 
@@ -59,8 +45,6 @@ class SettingsDialogTest(unittest.TestCase):
             # Centred on the screen.
             self.assertAlmostEqual(x + width / 2, 1024 / 2, delta=2)
             self.assertAlmostEqual(y + height / 2, 768 / 2, delta=2)
-            os.makedirs(SHOTS, exist_ok=True)
-            app.screenshot(os.path.join(SHOTS, "settings.png"), wid=dialog)
 
             self.click_in(app, dialog, HIGHLIGHT_BLUE)
             self.click_in(app, dialog, OK_BUTTON)
@@ -137,14 +121,12 @@ class SettingsDialogTest(unittest.TestCase):
             # key clicks its button a moment later, so the mouse selects the sound card here.)
             self.click_in(app, dialog, SOUND_CARD)
             app.xdotool("key", "alt+n", "End")
-            chooser = wait_until(lambda: app.xdotool("search", "--onlyvisible", "--name", "^Browse for Wave Sound$",
-                                                     check=False).split(), 10, "the open dialog")[0]
+            chooser = app.wait_window(BROWSE_CAPTION)
             app.focus(chooser)
             app.xdotool("type", "--delay", "5", path)
             app.xdotool("key", "Return")
-            wait_until(lambda: not app.xdotool("search", "--onlyvisible", "--name", "^Browse for Wave Sound$",
-                                               check=False).split(), 10, "the open dialog to close")
-            dialog = wait_until(lambda: self.dialogs(app), 5, "the settings dialog")[0]
+            app.wait_window_closed(BROWSE_CAPTION)
+            dialog = app.wait_window(windows.SETTINGS_CAPTION)
             app.focus(dialog)
             app.xdotool("key", "Return")
             self.wait_closed(app)

@@ -8,6 +8,7 @@ import unittest
 
 from harness import wait_until
 from kwin import ALT, F12, KEY_A, KEY_B, META, PROBE_FIRED, TAB, KWin, KWinLumitap
+from sway import note
 
 LOCK_ON = {"WinLock": "1", "PCSpeaker": "False"}
 LOCK_OFF = {"WinLock": "0", "PCSpeaker": "False"}
@@ -42,15 +43,22 @@ class KdeTest(unittest.TestCase):
         return ({"meta-f12"} if kwin.probe().count(PROBE_FIRED) > fired else set()) | (
             {"alt-tab"} if kwin.active() != active else set())
 
-    def assert_held(self):
-        # The lock follows the keyboard a moment after KWin gives it: a first round may still go by (and come
-        # back to Lumitap, Alt+Tab from the other window).
-        wait_until(lambda: self.send_shortcuts() == set(), 10, "KWin's shortcuts to be held back", interval=0)
+    def assert_held(self, app):
+        # The lock follows the keyboard a moment after KWin gives it, and KWin says nothing of it: a first round
+        # that went by (and came back to Lumitap, Alt+Tab from the other window) is sent once more, and the
+        # test's output says so.
+        got = self.send_shortcuts()
+        if got:
+            note(f"KWin acted on {sorted(got)} before Lumitap's lock followed its keyboard; sent once more")
+            if self.kwin.active() != app.proc.pid:
+                app.activate()
+            got = self.send_shortcuts()
+        self.assertEqual(got, set(), "KWin's shortcuts were not held back")
 
     def test_lock_keeps_kwins_shortcuts_while_lumitap_has_the_keyboard(self):
         kwin = self.kwin
         with KWinLumitap(kwin, LOCK_OFF) as other, KWinLumitap(kwin, LOCK_ON, args=["--log=json"]) as app:
-            self.assert_held()
+            self.assert_held(app)
             # Their keys reach Lumitap instead, Tab too.
             wait_until(lambda: [r["key"] for r in records(app, "release")][-4:] == ["F12", "Super_L", "Tab", "Alt_L"],
                        5, "the shortcuts' keys to reach Lumitap")
@@ -59,7 +67,7 @@ class KdeTest(unittest.TestCase):
             other.activate()
             self.assertEqual(self.send_shortcuts(), {"meta-f12", "alt-tab"})
             app.wait_active()
-            self.assert_held()
+            self.assert_held(app)
             self.assertNotIn("shortcut lock", app.output())
 
     def test_kwins_shortcuts_fire_with_the_lock_off(self):

@@ -14,9 +14,9 @@ class WaylandHighDpiTest(unittest.TestCase):
         with Sway(scale=scale) as sway:
             with WaylandLumitap(sway, {"PCSpeaker": "False", "WinLock": "1"}) as app:
                 app.wait_color(RED, everywhere=True)
-                holder = app.hold("a", ms=1500)
+                app.press("a")
                 app.wait_color(GREEN, everywhere=True)
-                holder.wait(10)
+                app.release("a")
                 app.wait_color(RED, everywhere=True)
                 app.open_settings()
 

@@ -1,11 +1,10 @@
 """The shortcut lock natively on Wayland, under a real compositor: sway's own bindings stay away from the
 desktop while Lumitap has the keyboard with the lock on, and come back whenever it should let go."""
 
-import subprocess
 import unittest
 
 from harness import GREEN, RED, tool, wait_until
-from sway import Sway, WaylandLumitap
+from sway import Sway, ToolLines, WaylandLumitap, note
 
 LOCK_ON = {"WinLock": "1"}
 LOCK_OFF = {"WinLock": "0"}
@@ -24,22 +23,31 @@ def send_bindings(sway):
 
 
 class WaylandShortcutLockTest(unittest.TestCase):
-    # The window learns of its focus a moment after sway shows it: both wait for the lock to follow.
-    def assert_held(self, sway, timeout=10):
-        wait_until(lambda: send_bindings(sway) == set(), timeout, "sway's bindings to be held back", interval=0)
+    # The window learns of its focus, and asks for the shortcuts or lets them go, a moment after sway shows
+    # it; sway says nothing of it. A first round of the bindings that went by before that is sent once
+    # more, and the test's output says so.
+    def expect_bindings(self, sway, fired, what):
+        got = send_bindings(sway)
+        if got != fired:
+            note(f"sway's bindings: {sorted(got)} fired, not {sorted(fired)}, before the window followed its "
+                 "focus; sent once more")
+            got = send_bindings(sway)
+        self.assertEqual(got, fired, what)
 
-    def assert_free(self, sway, timeout=10):
-        wait_until(lambda: send_bindings(sway) == {"super-return", "alt-tab"}, timeout, "sway's bindings to fire",
-                   interval=0)
+    def assert_held(self, sway):
+        self.expect_bindings(sway, set(), "sway's bindings were not held back")
+
+    def assert_free(self, sway):
+        self.expect_bindings(sway, {"super-return", "alt-tab"}, "sway's bindings did not fire")
 
     def test_lock_keeps_the_bindings_and_lumitap_sees_their_keys(self):
         with Sway() as sway, WaylandLumitap(sway, LOCK_ON) as app:
             app.wait_color(RED)
             self.assert_held(sway)
             # The Super key of the shortcut reaches the window, held as long as it is held.
-            holder = app.hold("Return", ms=1500, modifier="logo")
+            app.press("Return", modifier="logo")
             app.wait_color(GREEN)
-            holder.wait(10)
+            app.release("Return", modifier="logo")
             app.wait_color(RED)
             self.assertFalse(sway.fired("super-return"))
             self.assertNotIn("shortcut lock", app.output())
@@ -79,20 +87,17 @@ class WaylandShortcutLockTest(unittest.TestCase):
 
     def test_lock_returns_each_time_the_window_is_shown_again(self):
         with Sway() as sway:
-            window = subprocess.Popen([tool("locktoggle")], env=sway.env(QT_QPA_PLATFORM="wayland"),
-                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            sway._background.append(window)
+            tool_ = ToolLines([tool("locktoggle")], sway.env(QT_QPA_PLATFORM="wayland"), "locktoggle")
+            self.addCleanup(tool_.close)
+            window = tool_.proc
 
             def command(line):
-                window.stdin.write(line + "\n")
-                window.stdin.flush()
-                if window.stdout.readline().strip() != "done":
-                    self.fail(f"the window ended: {window.stderr.read()}")
+                tool_.command(line, answer="done")
 
             def focused():
                 return any(w["pid"] == window.pid and w["focused"] for w in sway.windows())
 
-            self.assertEqual(window.stdout.readline().strip(), "ready")
+            tool_.expect("ready")
             wait_until(focused, 20, "the window to have the focus")
             self.assert_held(sway)
             for _ in range(3):

@@ -22,16 +22,16 @@ class WaylandWindowTest(unittest.TestCase):
             # Alt and F10 too, whose echo Wayland does not allow: they show like any other key.
             for key in ("a", "Return", "F5", "Alt_L", "F10"):
                 with self.subTest(key=key):
-                    holder = app.hold(key, ms=1500)
+                    app.press(key)
                     app.wait_color(GREEN, everywhere=True)
-                    holder.wait(10)
+                    app.release(key)
                     app.wait_color(RED, everywhere=True)
 
     def lit_seconds(self, tab_duration):
         with Sway() as sway, WaylandLumitap(sway, {"TabDuration": str(tab_duration)}) as app:
             app.wait_color(RED)
             # Released at once: the display keeps its own time.
-            app.hold("Pause", ms=50)
+            app.tap("Pause")
             app.wait_color(GREEN)
             shown = time.monotonic()
             app.wait_color(RED, timeout=tab_duration * 0.5 + 5)

@@ -16,9 +16,9 @@ class XWaylandTest(unittest.TestCase):
             self.assertEqual(app.window()["shell"], "xwayland")
             app.focus()
             app.wait_color(RED)
-            holder = app.hold("a", ms=1500)
+            app.press("a")
             app.wait_color(GREEN, everywhere=True)
-            holder.wait(10)
+            app.release("a")
             app.wait_color(RED, everywhere=True)
             wait_until(lambda: THROUGH_XWAYLAND in app.output(), 10, "Lumitap to say its lock cannot hold")
             # What it says is so: sway's bindings fire while Lumitap has the keyboard with the lock on.
@@ -27,18 +27,18 @@ class XWaylandTest(unittest.TestCase):
             # Activated again, it does not say it again.
             other.focus()
             app.focus()
-            holder = app.hold("b", ms=1500)
+            app.press("b")
             app.wait_color(GREEN)
-            holder.wait(10)
+            app.release("b")
             app.wait_color(RED)
             self.assertEqual(app.output().count(THROUGH_XWAYLAND), 1, app.output())
 
     def test_with_the_lock_off_it_says_nothing(self):
         with Sway(xwayland=True) as sway, WaylandLumitap(sway, {"WinLock": "0"}, x11=True) as app:
             app.wait_color(RED)
-            holder = app.hold("a", ms=1500)
+            app.press("a")
             app.wait_color(GREEN)
-            holder.wait(10)
+            app.release("a")
             app.wait_color(RED)
             self.assertNotIn("shortcut lock", app.output())
 

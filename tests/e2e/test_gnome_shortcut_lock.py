@@ -19,18 +19,21 @@ AWAY = 1.0
 shell = None
 
 
-def setUpModule():
-    # One shell for the module: each test has a Lumitap of its own, which GNOME asks about anew.
-    global shell
-    shell = GnomeShell().__enter__()
-
-
-def tearDownModule():
-    if shell:
-        shell.close()
-
-
 class GnomeShortcutLockTest(unittest.TestCase):
+    # One shell for the module: each test has a Lumitap of its own, which GNOME asks about anew. (A class
+    # fixture: the runner of the modules does not run module fixtures.)
+    @classmethod
+    def setUpClass(cls):
+        global shell
+        shell = GnomeShell().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        global shell
+        if shell:
+            shell.close()
+            shell = None
+
     def setUp(self):
         shell.hide_overview()
 

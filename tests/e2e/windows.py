@@ -13,8 +13,8 @@ from harness import HarnessError, require, wait_until
 SETTINGS_CAPTION = "Lumitap Settings"
 ABOUT_CAPTION = "About Lumitap"
 MESSAGE_CAPTION = "Lumitap"  # of the program's message boxes
-# Settings shares its access key with Sound Card Audio: the second press selects it.
-SETTINGS_KEYS = ("s", "s", "Return")
+# PC Speaker Audio, Sound Card Audio, (separator), Key Map, Settings: "S" names two items, so the arrows choose.
+SETTINGS_KEYS = ("Down", "Down", "Down", "Down", "Return")
 ABOUT_KEYS = ("a",)
 
 

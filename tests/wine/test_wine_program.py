@@ -12,11 +12,13 @@ QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
 
 # A tone is one block of the program's square wave (SquareTone: faded in and out over 3 ms) handed
 # whole to the wave output. Wine's wave output feeds the sound server a period at a time (10 ms, its
-# audio clients' default period) and may lose part of the first period of a stream that starts:
-# tones measured under Wine 8 on a busy machine began 0 to 5 ms into the block (already at full
-# loudness) and ended whole. What is the program's own is measured: the note's frequency, the
-# fade-out that ends the block, and a length that falls short of the note's by no more than Wine's
-# first period; a tone whose start came through whole is measured to the millisecond.
+# audio clients' default period), and what it writes after the stream ran dry is partly late for the
+# server, which drops it: measured under Wine 8 with PulseAudio on a busy machine, tones lost 0 to 5
+# ms of their start (beginning at full loudness) and, with several in a row, some held back the end
+# of their last period until the next. What is the program's own is measured: the note's frequency,
+# a length short of the note's by no more than a period, and, where both fades came through, the
+# length to the millisecond. Short sounds with their loudness at the start (the "Click") may be lost
+# whole this way: a test that must hear a sound plays a long one.
 WINE_PERIOD_MS = 10
 FADE_MS = 3.0
 
@@ -83,10 +85,10 @@ class WineProgramTest(WineTestCase):
                     self.assertAlmostEqual(found, hertz, delta=hertz * 0.02)
                     faded_in, faded_out = tone_ends(app.capture(), segment)
                     print(f"tone of {ms} ms at {hertz} Hz: {segment.length_ms:.1f} ms recorded, its start "
-                          f"{'whole' if faded_in else 'cut by Wine'}", flush=True)
-                    self.assertTrue(faded_out, "the tone ends with its own fade-out, not cut")
+                          f"{'whole' if faded_in else 'cut by Wine'}, its end {'whole' if faded_out else 'cut by Wine'}",
+                          flush=True)
                     # The level threshold of the measure leaves out some 0.2 ms of each fade.
-                    if faded_in:
+                    if faded_in and faded_out:
                         self.assertAlmostEqual(segment.length_ms, ms - 0.4, delta=1)
                     else:
                         self.assertLessEqual(segment.length_ms, ms)
@@ -138,7 +140,14 @@ class WineProgramTest(WineTestCase):
             app.tap("s")  # "&Sound Card Audio", the first of the two items with S
             app.tap("Return")
             wait_until(lambda: app.read_settings().get("SoundCard", "").strip() == "True", 10, "the audio choice to be saved")
-        # The next run plays the sound card's "Click" (sound 103), not the tone, on the first key.
+        # The next run plays the sound card's sound, not the tone, on its first key. The default one,
+        # the "Click", is too short to be sure to come through Wine whole (see above): the saved file is
+        # given the "Beep" (sound 101, 316 ms) beside what the first run saved.
+        with open(self.session.settings_path) as f:
+            lines = [line.rstrip("\r\n") for line in f if not line.startswith("Sound=")]
+        group = lines.index("[Settings]")
+        with open(self.session.settings_path, "w") as f:
+            f.write("\n".join(lines[:group + 1] + ["Sound=101"] + lines[group + 1:]) + "\n")
         self.session.pulse.record()
         with WineLumitap(self.session, "keep") as app:
             app.wait_color(RED, timeout=20)
@@ -146,10 +155,9 @@ class WineProgramTest(WineTestCase):
             app.wait_color(GREEN)
             app.release("a")
             app.wait_color(RED)
-            sounds = app.wait_tones(1, timeout=10)
-            for segment, hertz in sounds:
-                self.assertNotAlmostEqual(hertz, 1308, delta=40)
-                self.assertLess(segment.length_ms, 60)
+            [(segment, hertz)] = app.wait_tones(1, timeout=10)
+            self.assertNotAlmostEqual(hertz, 1308, delta=40)
+            self.assertAlmostEqual(segment.length_ms, 316, delta=20)
 
 
 if __name__ == "__main__":

@@ -172,21 +172,31 @@ def make_prefix(prefix, env):
         f.write("made\n")
 
 
+# Wine's libraries in a prefix: most of its size, and only read once made.
+SHARED = (os.path.join("drive_c", "windows", "system32"), os.path.join("drive_c", "windows", "winsxs"))
+
+
 def copy_prefix(template, prefix):
-    """A prefix of the session's own from the test run's. The system folder, which Wine and the tests only read,
-    is shared through hard links (copying it would take most of a second per 100 MB); the rest, which Wine changes
-    (the registry, which it saves through a new file, and the users' folders), is copied."""
+    """A prefix of the session's own from the test run's. Wine's libraries are shared through hard links
+    (copying them would take seconds); everything else, which Wine and the programs change (the registry,
+    the ini files, the users' folders), is copied."""
+
+    def copy(relative):
+        source, target = os.path.join(template, relative), os.path.join(prefix, relative)
+        if relative in SHARED:
+            run(["cp", "-a", "-l", source, target], None, SERVER_TIMEOUT)
+        elif any(shared.startswith(relative + os.sep) for shared in SHARED):
+            os.mkdir(target)
+            shutil.copystat(source, target)
+            for name in os.listdir(source):
+                copy(os.path.join(relative, name))
+        else:
+            run(["cp", "-a", source, target], None, SERVER_TIMEOUT)
+
     os.mkdir(prefix)
     # Not MADE, which says that a prefix was made for the test run, nor the name of the wineserver that made it.
     for name in set(os.listdir(template)) - {MADE, "wineserver"}:
-        source, target = os.path.join(template, name), os.path.join(prefix, name)
-        if name == "drive_c":
-            os.mkdir(target)
-            for inner in os.listdir(source):
-                link = ["-l"] if inner == "windows" else []
-                run(["cp", "-a", *link, os.path.join(source, inner), target], None, SERVER_TIMEOUT)
-        else:
-            run(["cp", "-a", source, target], None, SERVER_TIMEOUT)
+        copy(name)
 
 
 def end_server(env, kill=False):

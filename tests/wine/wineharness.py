@@ -11,10 +11,10 @@ into and the tests record from. Making a prefix takes many seconds: CTest's
 wine.prefix (makeprefix.py) makes one per test run into the build folder
 ($LUMITAP_WINE_PREFIX) and each session copies it; without it a session makes
 its own. The small Windows programs the tests use (tools/*.c) are built by
-CMake into $LUMITAP_WINE_TOOLS. Each
-WineLumitap starts the program in that session and offers everything the
-Linux harness does (keys through xdotool, pixels from Xvfb's framebuffer),
-with the settings file in the prefix's %APPDATA%.
+CMake into $LUMITAP_WINE_TOOLS. Each WineLumitap starts the program in that
+session and offers everything the Linux harness does (keys through xdotool,
+pixels from Xvfb's framebuffer), with the settings file in the prefix's
+%APPDATA%.
 
 Every Wine run has a time limit, well within a module's (600 s): a Windows
 program that shows a modal box (Qt does when it finds no platform plugin)

@@ -33,6 +33,8 @@ test=(
   "${windows[@]}"
   libgtest-dev libgmock-dev
   x11-utils x11-apps x11-xkb-utils
+  # Reading what a window copied to the clipboard.
+  xclip
   # Real sound servers and their tools, for the audio tests and the benchmarks:
   # PulseAudio, and PipeWire as desktops run it (its session manager needs a session bus).
   pulseaudio pulseaudio-utils sox

@@ -6,7 +6,6 @@ to the clipboard.
 Used by the end-to-end tests and by scripts/demo.sh."""
 
 import subprocess
-import sys
 
 from harness import HarnessError, require, wait_until
 
@@ -95,24 +94,10 @@ def save_png(app, rect, path):
         f.write(app.fb.png(rect))
 
 
-CLIPBOARD_READER = """
-import sys, tkinter
-root = tkinter.Tk()
-root.withdraw()
-try:
-    sys.stdout.write(root.clipboard_get())
-except tkinter.TclError as e:
-    sys.exit(f"no text on the clipboard: {e}")
-"""
-
-
 def clipboard(app):
-    """The text on the display's clipboard, read as another program would paste it."""
-    try:
-        import tkinter  # noqa: F401 (only whether it is there)
-    except ImportError:
-        require(missing=["Python's tkinter (python3-tk), to read the clipboard"])
-    done = subprocess.run([sys.executable, "-c", CLIPBOARD_READER], env=app.env, capture_output=True, text=True,
+    """The text on the display's clipboard, read as another program would paste it (xclip)."""
+    require("xclip")
+    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=app.env, capture_output=True, text=True,
                           timeout=20)
     if done.returncode != 0:
         raise HarnessError(f"the clipboard could not be read: {done.stderr.strip()}")

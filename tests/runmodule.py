@@ -28,6 +28,8 @@ def main():
 
     spec = importlib.util.spec_from_file_location(os.path.splitext(os.path.basename(script))[0], script)
     module = importlib.util.module_from_spec(spec)
+    # Registered, so that unittest finds the module's own setUpModule and tearDownModule.
+    sys.modules[spec.name] = module
     spec.loader.exec_module(module)
     suite = unittest.TestLoader().loadTestsFromModule(module)
     runner = unittest.TextTestRunner(verbosity=2)

@@ -156,7 +156,6 @@ class Sway(Session):
         self.proc = None
         self.keyboard = None
         self.pointer = None
-        self._background = []
         self.display = None
         self.log_path = None
 
@@ -256,8 +255,6 @@ class Sway(Session):
         return log_tail(self.log_path)
 
     def close(self):
-        for p in self._background:
-            end_group(p)
         for tool_ in (self.pointer, self.keyboard):
             if tool_:
                 tool_.close()
@@ -318,13 +315,6 @@ class Sway(Session):
         r = subprocess.run(["wtype", *args], env=self.env(), capture_output=True, text=True, timeout=30)
         if r.returncode != 0:
             raise HarnessError(f"wtype {' '.join(args)} failed: {r.stderr.strip()}")
-
-    def keys_in_background(self, *args):
-        """Starts wtype and returns at once; it is ended with the session."""
-        p = subprocess.Popen(["wtype", *args], env=self.env(), stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        self._background.append(p)
-        return p
 
     def press(self, key, modifier=None):
         """Presses a key (a wtype name of KEY_CODES), after its modifier, on the session's keyboard; it stays
@@ -437,14 +427,6 @@ class WaylandLumitap(Program):
 
     def release(self, key, modifier=None):
         self.sway.release(key, modifier)
-
-    def hold(self, key, ms=800, modifier=None):
-        """Holds a key for ms through a wtype of its own, in the background; returns the wtype process, which
-        lets go of the key when it ends. Prefer press() and release(): a busy machine stretches nothing there."""
-        keys = ["-P", key, "-s", str(ms), "-p", key]
-        if modifier:
-            keys = ["-M", modifier, *keys, "-m", modifier]
-        return self.sway.keys_in_background(*keys)
 
     def tap(self, key):
         self.sway.keys("-k", key)

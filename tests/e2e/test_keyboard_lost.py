@@ -55,7 +55,7 @@ class WaylandKeyboardLostTest(unittest.TestCase):
     def test_another_window_taking_the_focus_ends_the_display(self):
         with Sway() as sway, WaylandLumitap(sway, {"PCSpeaker": "False"}, args=["--log=json"]) as app:
             app.wait_color(RED)
-            holder = app.hold("a", ms=60000)
+            app.press("a")
             app.wait_color(GREEN)
             with WaylandLumitap(sway, {"PCSpeaker": "False"}) as other:
                 # The new window takes the keyboard, and the two share the output.
@@ -64,11 +64,12 @@ class WaylandKeyboardLostTest(unittest.TestCase):
                 app.wait_color(RED)
                 records = wait_until(lambda: lost_records(app.output()), 5, "the log to say the keyboard was lost")
                 self.assertEqual([r["vk"] for r in records], [65], records)
-                holder.terminate()
-                holder.wait(10)
+                # Its release goes to the other window.
+                app.release("a")
                 app.focus()
-                app.hold("b", ms=1500)
+                app.press("b")
                 app.wait_color(GREEN)
+                app.release("b")
                 app.wait_color(RED)
             presses = [json.loads(line) for line in app.output().splitlines() if '"event":"press"' in line]
             self.assertEqual([p["key"] for p in presses if not p["repeat"]], ["a", "b"], presses)

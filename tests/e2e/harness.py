@@ -737,7 +737,7 @@ def _end(proc):
             proc.wait(5)
         except subprocess.TimeoutExpired:
             proc.kill()
-            proc.wait()
+            proc.wait(10)
     for stream in (proc.stdout, proc.stderr, proc.stdin):
         if stream:
             try:

@@ -56,7 +56,7 @@ class PulseServer:
     def kill(self):
         """Ends the server at once, as a crash would; its recorder ends with it."""
         self.proc.kill()
-        self.proc.wait()
+        self.proc.wait(10)
         if self.recorder:
             _end(self.recorder)
             self.recorder = None

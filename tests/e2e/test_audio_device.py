@@ -228,7 +228,7 @@ class AudioDeviceTest(unittest.TestCase):
                      "ms-adpcm": ["-e", "ms-adpcm"]}
         commands = []
         for name, options in encodings.items():
-            subprocess.run(["sox", source, *options, self.path(name + ".wav")], check=True)
+            subprocess.run(["sox", source, *options, self.path(name + ".wav")], check=True, timeout=60)
             commands += ["file", self.path(name + ".wav"), "wait", 1200]
         samples, _, _ = self.probe(*commands)
         segs = aa.segments(samples, min_gap_ms=50)

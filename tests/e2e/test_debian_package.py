@@ -23,8 +23,8 @@ PACKAGE = "lumitap_1.3.0-1_amd64.deb"
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300"]
 
 
-def run(command, **kwargs):
-    result = subprocess.run(command, capture_output=True, text=True, **kwargs)
+def run(command, timeout=120, **kwargs):
+    result = subprocess.run(command, capture_output=True, text=True, timeout=timeout, **kwargs)
     if result.returncode != 0:
         raise AssertionError(f"{' '.join(command)} failed ({result.returncode}):\n{result.stdout}{result.stderr}")
     return result.stdout
@@ -43,7 +43,7 @@ def copy_tree(destination):
     """The files git tracks (with what is staged or changed), so that no build folder of the tree goes along
     and the package build cannot touch the tree itself."""
     listed = subprocess.run(["git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                            capture_output=True, text=True)
+                            capture_output=True, text=True, timeout=60)
     if listed.returncode != 0:
         # Not a git checkout: everything but build output.
         shutil.copytree(SOURCE, destination, symlinks=True,
@@ -75,7 +75,7 @@ class DebianPackageTest(unittest.TestCase):
             tree = os.path.join(cls.work, "lumitap-1.3.0")
             copy_tree(tree)
             env = dict(os.environ, DEB_BUILD_OPTIONS="parallel=2")
-            run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, env=env, timeout=1800)
+            run(["dpkg-buildpackage", "-us", "-uc", "-b"], cwd=tree, env=env, timeout=1500)
         except BaseException:
             shutil.rmtree(cls.work, ignore_errors=True)  # tearDownClass does not run after this
             raise

@@ -120,7 +120,7 @@ class KeyFeedbackTest(unittest.TestCase):
             app.tap("Alt_L")  # the echo once with the first layout
             app.wait_color(RED)
             # Left Alt and left Super trade their key codes.
-            subprocess.run(["setxkbmap", "-option", "altwin:swap_lalt_lwin"], env=app.env, check=True)
+            subprocess.run(["setxkbmap", "-option", "altwin:swap_lalt_lwin"], env=app.env, check=True, timeout=20)
             spy = KeySpy(app, "Alt_L", "Super_L")
             app.focus()
             app.press("Alt_R")

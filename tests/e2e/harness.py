@@ -629,17 +629,24 @@ class Lumitap(Program):
 
     def tones(self, **kwargs):
         """[(segment, hertz)] of every sound in the capture so far."""
-        samples = self.capture()
+        return self._tones_of(self.capture(), **kwargs)
+
+    @staticmethod
+    def _tones_of(samples, **kwargs):
         return [(s, audio_analysis.segment_frequency(samples, s))
                 for s in audio_analysis.segments(samples, **kwargs)]
 
     def wait_tones(self, count, timeout=5, **kwargs):
         """Waits until the capture holds at least count sounds that have ended; returns them."""
+        # Longer than a gap that joins two stretches into one sound: nothing recorded later can lengthen it.
+        quiet_ms = max(60.0, kwargs.get("min_gap_ms", 20.0))
+
         def enough():
-            found = self.tones(**kwargs)
-            samples_ms = len(self.capture()) * 1000.0 / audio_analysis.CAPTURE_RATE
-            # A sound counts once quiet has been recorded after it.
-            done = [t for t in found if samples_ms - t[0].end_ms > 60]
+            # Sounds and quiet from one read: the capture grows while it is measured, and a later, longer read
+            # would show quiet after a sound that was cut off only by the end of the earlier one.
+            samples = self.capture()
+            recorded_ms = len(samples) * 1000.0 / audio_analysis.CAPTURE_RATE
+            done = [t for t in self._tones_of(samples, **kwargs) if recorded_ms - t[0].end_ms > quiet_ms]
             return done if len(done) >= count else None
         return wait_until(enough, timeout, f"{count} sound(s) in the capture", interval=0.05)
 

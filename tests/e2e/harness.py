@@ -538,14 +538,17 @@ class Lumitap(Program):
     def park_pointer(self, x=SCREEN[0] - 1, y=SCREEN[1] - 1):
         """Moves the pointer, which Xvfb draws into its framebuffer, off the window
         (or, for a window that fills the screen, off the sample points)."""
-        self.xdotool("mousemove", "--sync", x, y)
+        self._move_to(x, y)
 
     def move(self, x, y):
         wx, wy, _, _ = self.geometry()
-        # xdotool's --sync waits for a motion that never comes when the pointer is already there.
+        self._move_to(wx + x, wy + y)
+
+    def _move_to(self, x, y):
+        # xdotool's --sync waits (15 s) for a motion that never comes when the pointer is already there.
         where = dict(v.split(":") for v in self.xdotool("getmouselocation").split()[:2])
-        if (int(where["x"]), int(where["y"])) != (wx + x, wy + y):
-            self.xdotool("mousemove", "--sync", wx + x, wy + y)
+        if (int(where["x"]), int(where["y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
 
     # Pixels -----------------------------------------------------------------
 

@@ -8,7 +8,7 @@ import unittest
 import wave
 
 import windows
-from harness import GREEN, RED, Lumitap
+from harness import GREEN, RED, Lumitap, LoggingLumitap, wait_until
 
 BLUE = (0, 0, 255)
 BROWSE_CAPTION = "Browse for Wave Sound"
@@ -19,6 +19,12 @@ HIGHLIGHT_BLUE = (3840 + 1560 + 186, 1320 + 720 + 186)
 OK_BUTTON = (3960 + 546, 2880 + 186)
 CANCEL_BUTTON = (5160 + 546, 2880 + 186)
 SOUND_CARD = (120 + 150, 1200 + 126)
+# In the context menu S names Sound Card Audio and then Settings: the first press selects the one, the second
+# the other, and Return chooses it.
+SETTINGS_ACCESS_KEYS = ("s", "s", "Return")
+# Frequency 80 and duration 10: 828 Hz for 118 ms, recorded whole through SDL's disk driver; the fades take a
+# fraction of a millisecond off either end, below the threshold of a sound.
+TONE_80_10 = (828, 118)
 
 
 class SettingsDialogTest(unittest.TestCase):
@@ -101,9 +107,34 @@ class SettingsDialogTest(unittest.TestCase):
             app.release("a")
             app.wait_color(RED)
             (segment, hertz), = app.wait_tones(1)
-            self.assertAlmostEqual(hertz, 828, delta=15)
-            self.assertAlmostEqual(segment.length_ms, 119, delta=6)
+            self.assertWholeTone(segment, hertz, TONE_80_10)
             self.assertEqual(dialog in app.visible_windows(), False)
+
+    def test_settings_opened_by_its_shared_access_key_leaves_the_next_tone_whole(self):
+        settings = {"Frequency": "80", "Duration": "10"}
+        with LoggingLumitap(["--log=json"], settings=settings) as app:
+            with open(app.settings_path, "rb") as f:
+                before = f.read()
+            app.wait_color(RED)
+            dialog = windows.open_dialog(app, SETTINGS_ACCESS_KEYS, windows.SETTINGS_CAPTION)
+            windows.close_dialog(app, dialog, windows.SETTINGS_CAPTION)
+            app.focus()
+            app.press("a")
+            app.wait_color(GREEN)
+            app.release("a")
+            app.wait_color(RED)
+            (segment, hertz), = app.wait_tones(1)
+            self.assertWholeTone(segment, hertz, TONE_80_10)
+            # No key of the menu or the dialog reached the window as a press, and the first S chose nothing.
+            records = wait_until(lambda: any(r["event"] == "release" and r["key"] == "a" for r in app.records())
+                                 and app.records(), 10, "the release of a in the log")
+            self.assertEqual([r["key"] for r in records if r["event"] == "press"], ["a"], records)
+            with open(app.settings_path, "rb") as f:
+                self.assertEqual(f.read(), before)
+
+    def assertWholeTone(self, segment, hertz, tone):
+        self.assertAlmostEqual(hertz, tone[0], delta=15)
+        self.assertAlmostEqual(segment.length_ms, tone[1], delta=1.0)
 
     def test_a_wave_file_chosen_by_browsing_plays_at_the_next_press(self):
         with Lumitap({}) as app:

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/commondialog.h"
 #include "keymap/keyboardview.h"
+#include "platform/physicalkey.h"
 #include "platform/qt/qtsystemdialogs.h"
 #include "platform/services.h"
 
@@ -34,12 +35,20 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    keys_.setScanCodes(platform::kNativeCodesAreScanCodes);
 
     picKeyboard = new KeyboardView(keys_, this);
     lblCount = new QLabel(this);
     QFont bigger = lblCount->font();
     bigger.setPointSizeF(bigger.pointSizeF() * 1.25);
     lblCount->setFont(bigger);
+    lblHeld = new QLabel(this);
+    lblHeld->setFont(bigger);
+    lblHeld->setToolTip(
+        QStringLiteral("Keys down now and the most down at once: how many the keyboard reports together"));
+    lblLastKey = new QLabel(this);
+    // The codes can be copied, to name a key the board lacks.
+    lblLastKey->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cmbBoard = new QComboBox(this);
     for (const Board board : kBoards)
         cmbBoard->addItem(QString::fromStdString(boardName(board)));
@@ -48,8 +57,9 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
     cmdReset->setToolTip(QStringLiteral("Forget every key tried"));
     cmdSave = new QPushButton(QStringLiteral("Save Report..."), this);
     // Buttons without the keyboard: a Space or Enter typed for the test never presses them.
-    for (QWidget* control : {static_cast<QWidget*>(cmbBoard), static_cast<QWidget*>(cmdReset),
-                             static_cast<QWidget*>(cmdSave), static_cast<QWidget*>(lblCount)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(cmbBoard), static_cast<QWidget*>(cmdReset), static_cast<QWidget*>(cmdSave),
+          static_cast<QWidget*>(lblCount), static_cast<QWidget*>(lblHeld), static_cast<QWidget*>(lblLastKey)})
         control->setFocusPolicy(Qt::NoFocus);
 
     // The count on a line of its own: the window may be as narrow as the board allows.
@@ -62,6 +72,8 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picKeyboard, 1);
     layout->addWidget(lblCount);
+    layout->addWidget(lblHeld);
+    layout->addWidget(lblLastKey);
     layout->addLayout(buttons);
 
     mnuMap = new QMenu(this);
@@ -72,7 +84,7 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
     connect(cmdReset, &QPushButton::clicked, this, &frmKeyMap::cmdReset_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmKeyMap::cmdSave_Click);
     connect(mnuMapReset, &QAction::triggered, this, &frmKeyMap::cmdReset_Click);
-    connect(mnuMapSave, &QAction::triggered, this, &frmKeyMap::cmdSave_Click);
+    connect(mnuMapSave, &QAction::triggered, this, &frmKeyMap::mnuMapSave_Click);
     tmrLayout.setInterval(kLayoutPollMs);
     connect(&tmrLayout, &QTimer::timeout, this, &frmKeyMap::tmrLayout_Timer);
     tmrStuck.setInterval(kStuckPollMs);
@@ -107,6 +119,8 @@ void frmKeyMap::keysChanged()
 void frmKeyMap::showCounts()
 {
     lblCount->setText(QString::fromStdString(keys_.countLine()));
+    lblHeld->setText(QString::fromStdString(keys_.heldLine()));
+    lblLastKey->setText(QString::fromStdString(keys_.lastKeyLine()));
 }
 
 void frmKeyMap::cmbBoard_Click()
@@ -139,6 +153,18 @@ void frmKeyMap::tmrStuck_Timer()
 
 void frmKeyMap::cmdSave_Click()
 {
+    saveReport(keys_.report());
+}
+
+void frmKeyMap::mnuMapSave_Click()
+{
+    const std::string report = menuReport_.value_or(keys_.report());
+    menuReport_.reset();
+    saveReport(report);
+}
+
+void frmKeyMap::saveReport(const std::string& report)
+{
     platform::SystemDialogs* dialogs = platform::services().dialogs.get();
     if (!dialogs)
         return;
@@ -152,13 +178,13 @@ void frmKeyMap::cmdSave_Click()
                             "Save Key Map Report");
     const QString path = QString::fromStdString(commonDialog_->OSRPathFile());
     if (!path.isEmpty() && path != QLatin1String("Error"))
-        saveReport(path);
+        writeReport(path, report);
 }
 
-void frmKeyMap::saveReport(const QString& path)
+void frmKeyMap::writeReport(const QString& path, const std::string& report)
 {
     QSaveFile file(path);
-    const QByteArray text = QByteArray::fromStdString(keys_.report());
+    const QByteArray text = QByteArray::fromStdString(report);
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
         return;
     QMessageBox::warning(this, QStringLiteral("Lumitap"),
@@ -167,6 +193,8 @@ void frmKeyMap::saveReport(const QString& path)
 
 void frmKeyMap::contextMenuEvent(QContextMenuEvent* event)
 {
+    // Keys held now are let go once the menu has the keyboard: a report saved from it says what was held.
+    menuReport_ = keys_.report();
     mnuMap->popup(event->globalPos());
 }
 

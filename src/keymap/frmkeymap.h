@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class CommonDialog;
 class KeyboardView;
@@ -38,11 +40,14 @@ public:
     void cmbBoard_Click();
     void cmdReset_Click();
     void cmdSave_Click();
+    void mnuMapSave_Click();
     void tmrLayout_Timer();
     void tmrStuck_Timer();
 
     KeyboardView* picKeyboard;
     QLabel* lblCount;
+    QLabel* lblHeld;
+    QLabel* lblLastKey;
     QComboBox* cmbBoard;
     QPushButton* cmdReset;
     QPushButton* cmdSave;
@@ -58,10 +63,14 @@ protected:
 
 private:
     void showCounts();
-    void saveReport(const QString& path);
+    // Saves the report given, the map as it was when the user asked: the save dialog then takes the keyboard.
+    void saveReport(const std::string& report);
+    void writeReport(const QString& path, const std::string& report);
 
     KeyMap& keys_;
     const QElapsedTimer& clock_;
     QWidget* keyOwner_;
     std::unique_ptr<CommonDialog> commonDialog_;
+    // The report as the map was when its menu opened (the menu takes the keyboard).
+    std::optional<std::string> menuReport_;
 };

@@ -245,11 +245,6 @@ bool KeyboardView::event(QEvent* event)
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(help->globalPos(),
-                       tr("%1: %2 presses, %3 chatters")
-                           .arg(QString::fromStdString(keys_.keyName(key)))
-                           .arg(keys_.presses(key))
-                           .arg(keys_.chatters(key)),
-                       this);
+    QToolTip::showText(help->globalPos(), QString::fromStdString(keys_.keyDetails(key)), this);
     return true;
 }

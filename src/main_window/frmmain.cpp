@@ -333,7 +333,7 @@ namespace {
 KeyMapEvent mapEvent(const QKeyEvent& key)
 {
     return {platform::physicalKey(key.nativeScanCode()), key.type() == QEvent::KeyPress, isAutoRepeat(key),
-            static_cast<uint32_t>(key.timestamp())};
+            static_cast<uint32_t>(key.timestamp()), key.nativeScanCode(), virtualKeyCode(key)};
 }
 
 } // namespace

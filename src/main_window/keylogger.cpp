@@ -58,7 +58,7 @@ void KeyLogger::finish(const std::string& more)
     if (std::exchange(finished_, true))
         return;
     output_.finish(kFinishWait);
-    std::string summary = log_.summary() + more;
+    std::string summary = log_.summary(more);
     const size_t dropped = output_.dropped();
     const std::string lines = std::to_string(dropped) + (dropped == 1 ? " log line" : " log lines");
     if (const int error = output_.writeError(); error == EPIPE)

@@ -6,6 +6,14 @@
 
 namespace platform {
 
+// Whether the toolkit's native scan code of a key event is a scan code with the
+// extended bit (Windows) rather than a key code (X11, Wayland).
+#ifdef _WIN32
+inline constexpr bool kNativeCodesAreScanCodes = true;
+#else
+inline constexpr bool kNativeCodesAreScanCodes = false;
+#endif
+
 // A key's physical id from the native scan code the toolkit gives with its key event.
 inline PhysicalKey physicalKey(uint32_t nativeScanCode)
 {

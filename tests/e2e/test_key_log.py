@@ -40,7 +40,7 @@ class KeyLogTest(unittest.TestCase):
             self.assertEqual(app.end(signal.SIGTERM), 0)
             summary = app.errors()
             self.assertIn("3 key presses (0 auto-repeats) of 1 key.", summary)
-            self.assertIn("a (keycode 38): 1 time", summary)
+            self.assertIn("a (keycode 38): 1 bounce, ", summary)
 
     def test_a_held_key_is_one_press_repeats_and_one_release_never_chatter(self):
         with LoggingLumitap(["--log=json"]) as app:
@@ -95,7 +95,7 @@ class KeyLogEndTest(unittest.TestCase):
                     self.assertEqual(app.end(how), 0)
                     summary = app.errors()
                     self.assertIn("2 key presses", summary)
-                    self.assertIn("c (keycode 54): 1 time", summary)
+                    self.assertIn("c (keycode 54): 1 bounce, ", summary)
                     self.assertIn("Longest hold: ", summary)
 
     def test_a_closed_output_stops_the_log_but_not_the_window(self):

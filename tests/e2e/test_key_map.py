@@ -122,7 +122,7 @@ class KeyMapTest(unittest.TestCase):
             self.assertIn("Board: ANSI (104 keys)\n", text)
             self.assertIn("104 of 104 keys tried, 1 chattered, 0 stuck.\n", text)
             self.assertIn("Keys not tried (0): none.\n", text)
-            self.assertIn("\n  A: 1 time in 3 presses\n", text)
+            self.assertIn("\n  A: 3 presses, 1 bounce, 0 ms; ", text)
 
             app.focus()
             app.close_window()

@@ -105,7 +105,7 @@ class WaylandKeyMapTest(unittest.TestCase):
             app.close()
             summary = app.output()
             self.assertIn("Keys of the ISO (105 keys) board never pressed (1): <.", summary)
-            self.assertIn("Chatter (pressed again under 30 ms after its release):\n  a (keycode 38): 1 time",
+            self.assertIn("Chatter (pressed again under 30 ms after its release):\n  a (keycode 38): 1 bounce, ",
                           summary)
 
 

@@ -292,11 +292,35 @@ TEST(KeyLogTest, SummaryCountsKeysChatterAndHolds)
               {2500, false, "Shift_L"}});
     const std::string summary = log.summary();
     EXPECT_NE(summary.find("6 key presses (1 auto-repeat) of 3 different keys."), std::string::npos) << summary;
-    EXPECT_NE(summary.find("a (keycode 38): 2 times"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("b (keycode 56): 1 time\n"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("Shift_L (keycode 50):"), std::string::npos) << summary;
     EXPECT_NE(summary.find("Longest hold: 997 ms, a (keycode 38)"), std::string::npos) << summary;
     EXPECT_NE(summary.find("Shortest hold: 20 ms, b (keycode 56)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Most keys held at once: 1.\n"), std::string::npos) << summary;
+    // The summary ends with each key's chatter and the advice for the keyboard.
+    const std::string end = "Chatter (pressed again under 30 ms after its release):\n"
+                            "  a (keycode 38): 2 bounces, 3 to 5 ms; suggested threshold 7 ms\n"
+                            "  b (keycode 56): 1 bounce, 10 ms; 1 press held under 30 ms; suggested threshold 13 ms\n"
+                            "Suggested chatter threshold for this keyboard: 13 ms, the largest any key needs.\n";
+    ASSERT_GE(summary.size(), end.size());
+    EXPECT_EQ(summary.substr(summary.size() - end.size()), end);
+}
+
+TEST(KeyLogTest, SummarySaysTheMostKeysHeldAtOnceAndPutsMoreBeforeTheChatter)
+{
+    KeyLog log(KeyLogFormat::Text, 30);
+    run(log, {{100, true},
+              {120, true, "b"},
+              {130, true, "b", true}, // a repeat is no key
+              {140, true, "Shift_L"},
+              {160, false, "b"},
+              {170, false, "b"}, // released twice, counted once
+              {180, true, "b"},
+              kLost,
+              {500, true, "c"}});
+    const std::string summary = log.summary("Keys of the board never pressed (1): Esc.\n");
+    EXPECT_NE(summary.find("Most keys held at once: 3.\nKeys of the board never pressed (1): Esc.\nChatter ("),
+              std::string::npos)
+        << summary;
 }
 
 TEST(KeyLogTest, SummaryWithoutChatterSaysNone)

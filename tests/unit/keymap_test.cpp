@@ -32,7 +32,7 @@ void run(KeyMap& map, const std::vector<Step>& steps)
         if (step.lost)
             map.keyboardLost();
         else
-            map.keyEvent({step.key, step.press, step.repeat, step.at}, 1000);
+            map.keyEvent({step.key, step.press, step.repeat, step.at, static_cast<uint32_t>(step.key + 8)}, 1000);
     }
 }
 
@@ -186,17 +186,152 @@ TEST(KeyMapTest, ReportsAShortTest)
     map.setBoard(Board::Ansi);
     const std::string report = map.report();
     const std::vector<std::string> expected = {
-        "Lumitap key map\nBoard: ANSI (104 keys)\nLayout: English (US)\n2 of 104 keys tried, 1 chattered, 0 stuck.\n",
+        "Lumitap key map\nBoard: ANSI (104 keys)\nLayout: English (US)\n2 of 104 keys tried, 1 chattered, 0 stuck.\n"
+        "Held now: 0 keys, most at once: 1.\n\n",
         "Keys tried (2): Q, A.\n",
         "Keys not tried (102): Esc, F1, F2, ",
-        "Keys that chattered (pressed again under 30 ms after their release):\n  A: 1 time in 2 presses\n",
+        "Keys that chattered (pressed again under 30 ms after their release):\n"
+        "  A: 2 presses, 1 bounce, 5 ms; suggested threshold 7 ms\n"
+        "Suggested chatter threshold for this keyboard: 7 ms, the largest any key needs.\n"
         "Keys stuck now (held 5 s or longer): none.\n",
         "Longest holds:\n  Q: 400 ms\n  A: 120 ms\n  Mute: 10 ms\n",
-        "Other keys pressed: Mute.\n"};
+        "Other keys pressed: Mute (key code 121, no virtual-key code).\n"};
     for (const std::string& part : expected)
         EXPECT_NE(report.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << report;
+    EXPECT_EQ(map.keyDetails(kA),
+              "A: 2 presses; 1 bounce, 5 ms; suggested threshold 7 ms\nkey code 38, no virtual-key code");
+    EXPECT_EQ(map.keyDetails(kLess), "<: not tried") << "the key left of Z, which the ANSI board lacks";
     EXPECT_EQ(map.neverPressedSummary().rfind("Keys of the ANSI (104 keys) board never pressed (102): Esc, F1, ", 0),
               0u);
+}
+
+struct RolloverCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    int held;
+    int most;
+};
+
+class KeyMapRolloverTest : public testing::TestWithParam<RolloverCase>
+{
+};
+
+TEST_P(KeyMapRolloverTest, CountsKeysDownNotEvents)
+{
+    const RolloverCase& c = GetParam();
+    KeyMap map;
+    run(map, c.steps);
+    EXPECT_EQ(map.heldNow(), c.held);
+    EXPECT_EQ(map.mostHeld(), c.most);
+    const std::string line = "Held now: " + std::to_string(c.held) + (c.held == 1 ? " key" : " keys") +
+                             ", most at once: " + std::to_string(c.most);
+    EXPECT_EQ(map.heldLine(), line);
+    map.reset();
+    EXPECT_EQ(map.heldLine(), "Held now: 0 keys, most at once: 0");
+}
+
+constexpr PhysicalKey kS = 31;
+constexpr PhysicalKey kD = 32;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeyMapRolloverTest,
+    testing::Values(
+        RolloverCase{"nothing", {}, 0, 0},
+        RolloverCase{"three_held", {{1, true, kA}, {2, true, kQ}, {3, true, kS}}, 3, 3},
+        RolloverCase{"released_in_any_order",
+                     {{1, true, kA}, {2, true, kQ}, {3, true, kS}, {4, false, kQ}, {5, true, kD}, {6, false, kA}},
+                     2,
+                     3},
+        RolloverCase{"auto_repeats_flagged_or_not_are_no_keys",
+                     {{1, true, kA},
+                      {500, true, kA, true},
+                      {530, false, kA, true},
+                      {530, true, kA, true},
+                      {560, true, kA},
+                      {600, true, kQ}},
+                     2,
+                     2},
+        RolloverCase{
+            "a_release_twice_counts_once", {{1, true, kA}, {2, true, kQ}, {3, false, kA}, {4, false, kA}}, 1, 2},
+        RolloverCase{"a_release_without_its_press", {{1, false, kA}}, 0, 0},
+        // Held before the window had the keyboard: its first event is a repeat, and it is down.
+        RolloverCase{"held_since_before", {{1, true, kA, true}, {2, true, kQ}}, 2, 2},
+        RolloverCase{"a_lost_keyboard_lets_go_of_every_key",
+                     {{1, true, kA}, {2, true, kQ}, kLost, {500, true, kA, true}, {530, true, kQ, true}},
+                     0,
+                     2},
+        RolloverCase{"keys_pressed_again_after_the_loss",
+                     {{1, true, kA}, {2, true, kQ}, kLost, {500, true, kA, true}, {600, false, kA}, {700, true, kS}},
+                     1,
+                     2}),
+    [](const testing::TestParamInfo<RolloverCase>& info) { return std::string(info.param.name); });
+
+struct LastKeyCase
+{
+    const char* name;
+    std::vector<KeyMapEvent> events;
+    bool scanCodes;
+    const char* line;
+};
+
+class KeyMapLastKeyTest : public testing::TestWithParam<LastKeyCase>
+{
+};
+
+TEST_P(KeyMapLastKeyTest, ShowsTheLastKeyPressedWithItsCodesAndSide)
+{
+    const LastKeyCase& c = GetParam();
+    KeyMap map;
+    map.setScanCodes(c.scanCodes);
+    for (const KeyMapEvent& event : c.events)
+        map.keyEvent(event, 1000);
+    EXPECT_EQ(map.lastKeyLine(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyMapLastKeyTest,
+                         testing::Values(LastKeyCase{"none_yet", {}, false, "Last key: none yet"},
+                                         LastKeyCase{"a_letter",
+                                                     {{kA, true, false, 1, 38, 65}},
+                                                     false,
+                                                     "Last key: A, key code 38, virtual-key code 65"},
+                                         LastKeyCase{"left_shift",
+                                                     {{42, true, false, 1, 50, 16}, {42, false, false, 2, 50, 16}},
+                                                     false,
+                                                     "Last key: Shift (left), key code 50, virtual-key code 16"},
+                                         LastKeyCase{"right_ctrl_by_its_scan_code",
+                                                     {{97, true, false, 1, 0x11D, 17}},
+                                                     true,
+                                                     "Last key: Ctrl (right), scan code 0x11D, virtual-key code 17"},
+                                         LastKeyCase{"f20_off_the_board",
+                                                     {{190, true, false, 1, 198, 131}},
+                                                     false,
+                                                     "Last key: F20, key code 198, virtual-key code 131"},
+                                         LastKeyCase{"a_vendor_key_without_a_virtual_key",
+                                                     {{600, true, false, 1, 608, 0}},
+                                                     false,
+                                                     "Last key: Key 600, key code 608, no virtual-key code"},
+                                         // Another key's auto-repeat and releases leave the last key pressed.
+                                         LastKeyCase{"repeats_and_releases_are_no_new_key",
+                                                     {{kA, true, false, 1, 38, 65},
+                                                      {kQ, true, false, 2, 24, 81},
+                                                      {kA, true, true, 500, 38, 65},
+                                                      {kQ, false, false, 600, 24, 81}},
+                                                     false,
+                                                     "Last key: Q, key code 24, virtual-key code 81"}),
+                         [](const testing::TestParamInfo<LastKeyCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyMapTest, OtherKeysAreReportedWithTheirCodes)
+{
+    KeyMap map;
+    map.keyEvent({190, true, false, 1, 198, 131}, 1000);
+    map.keyEvent({190, false, false, 60, 198, 131}, 1000);
+    map.keyEvent({kLess, true, false, 100, 94, 226}, 1000);
+    EXPECT_NE(
+        map.report().find("Other keys pressed: F20 (key code 198, virtual-key code 131), < (key code 94, virtual-key "
+                          "code 226).\n"),
+        std::string::npos)
+        << map.report();
 }
 
 TEST(BoardLayoutTest, EveryKeyHasOnePlaceAndOneIdAndNoneOverlap)

@@ -6,6 +6,7 @@
 #include "widgets/isolatedmain.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -94,6 +96,50 @@ private slots:
             QCOMPARE(picture.pixelColor(sample), KeyboardView::fillOf(state));
         }
         QCOMPARE(map.lblCount->text(), QStringLiteral("4 of 104 keys tried, 1 chattered, 1 stuck"));
+    }
+
+    void theHeldAndLastKeyLinesFollowEveryPressAndRelease()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        frmKeyMap map(keys, clock_, &owner);
+        map.show();
+        QCOMPARE(map.lblHeld->text(), QStringLiteral("Held now: 0 keys, most at once: 0"));
+        QCOMPARE(map.lblLastKey->text(), QStringLiteral("Last key: none yet"));
+        const auto feed = [&](PhysicalKey key, bool press, uint32_t at, uint32_t code, int vk) {
+            if (keys.keyEvent({key, press, false, at, code, vk}, 0))
+                map.keysChanged();
+        };
+        feed(kA, true, 10, 38, 65);
+        feed(kS, true, 20, 39, 83);
+        feed(42, true, 30, 50, 16);
+        QCOMPARE(map.lblHeld->text(), QStringLiteral("Held now: 3 keys, most at once: 3"));
+        QCOMPARE(map.lblLastKey->text(), QStringLiteral("Last key: Shift (left), key code 50, virtual-key code 16"));
+        feed(kS, false, 40, 39, 83);
+        feed(kA, false, 50, 38, 65);
+        QCOMPARE(map.lblHeld->text(), QStringLiteral("Held now: 1 key, most at once: 3"));
+        if (keys.keyboardLost())
+            map.keysChanged();
+        QCOMPARE(map.lblHeld->text(), QStringLiteral("Held now: 0 keys, most at once: 3"));
+        QCOMPARE(map.lblLastKey->text(), QStringLiteral("Last key: Shift (left), key code 50, virtual-key code 16"));
+    }
+
+    void aKeysHoverTextGivesItsChatterAdvice()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        tap(keys, kD, 1000);
+        tap(keys, kD, 1058); // 8 ms after its release: a bounce
+        tap(keys, kD, 1168); // 60 ms after: deliberate
+        frmKeyMap map(keys, clock_, &owner);
+        map.resize(900, 400);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const QPoint at = map.picKeyboard->keyRect(kD).center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, map.picKeyboard->mapToGlobal(at));
+        QCoreApplication::sendEvent(map.picKeyboard, &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("D: 3 presses; 1 bounce, 8 ms; fastest deliberate re-press 60 ms; "
+                                                  "suggested threshold 10 ms\nkey code 0, no virtual-key code"));
     }
 
     void fillsTellStatesApartWithoutHueAlone()
@@ -199,6 +245,35 @@ private slots:
         QFile::remove(path);
         map.mnuMapSave->trigger();
         QVERIFY(!QFile::exists(path));
+    }
+
+    void theMenusSaveWritesTheMapAsItWasWhenTheMenuOpened()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        keys.keyEvent({kA, true, false, 10, 38, 65}, 0);
+        keys.keyEvent({kS, true, false, 20, 39, 83}, 0);
+        frmKeyMap map(keys, clock_, &owner);
+        map.show();
+        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(10, 10), map.mapToGlobal(QPoint(10, 10)));
+        QCoreApplication::sendEvent(&map, &open);
+        // The menu takes the keyboard: the keys held are let go.
+        keys.keyboardLost();
+        map.mnuMap->hide();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("keys.txt"));
+        dialogs_->userPicks(path.toStdString());
+        map.mnuMapSave->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().contains("\nHeld now: 2 keys, most at once: 2.\n"), "the keys held when it opened");
+        // The button saves the map as it is now.
+        file.close();
+        QFile::remove(path);
+        dialogs_->userPicks(path.toStdString());
+        map.cmdSave_Click();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\nHeld now: 0 keys, most at once: 2.\n"));
     }
 
 private:

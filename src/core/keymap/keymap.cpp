@@ -1,6 +1,7 @@
 #include "core/keymap/keymap.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -41,6 +42,12 @@ std::string KeyMap::caption(PhysicalKey key) const
     return usCaption(key);
 }
 
+std::string KeyMap::side(PhysicalKey key)
+{
+    const auto found = sides().find(key);
+    return found == sides().end() ? std::string() : found->second[0] == 'L' ? "left" : "right";
+}
+
 std::string KeyMap::keyName(PhysicalKey key) const
 {
     if (const auto side = sides().find(key); side != sides().end())
@@ -61,13 +68,20 @@ bool KeyMap::keyEvent(const KeyMapEvent& event, int64_t receivedMs)
         order_.push_back(event.key);
     Key& key = where->second;
     const KeyState before = state(event.key);
+    const bool wasDown = key.timing.down();
     if (event.press) {
-        if (!key.timing.press(time, event.autoRepeat, chatterMs_).repeat)
+        if (!key.timing.press(time, event.autoRepeat, chatterMs_).repeat) {
             key.stuck = false;
+            lastKey_ = event.key;
+        }
+        key.nativeCode = event.nativeCode;
+        key.virtualKey = event.virtualKey;
     } else {
         key.timing.release(time);
         key.stuck = false;
     }
+    if (key.timing.down() != wasDown)
+        wasDown ? rollover_.up() : rollover_.down();
     return added || state(event.key) != before;
 }
 
@@ -81,6 +95,7 @@ bool KeyMap::keyboardLost()
             changed = true;
         }
     }
+    rollover_.lost();
     return changed;
 }
 
@@ -106,6 +121,8 @@ void KeyMap::reset()
 {
     keys_.clear();
     order_.clear();
+    rollover_.reset();
+    lastKey_ = 0;
 }
 
 const KeyMap::Key* KeyMap::find(PhysicalKey key) const
@@ -176,6 +193,42 @@ std::string KeyMap::countLine() const
            " chattered, " + std::to_string(stuck) + " stuck";
 }
 
+std::string KeyMap::heldLine() const
+{
+    return "Held now: " + plural(static_cast<size_t>(rollover_.held()), "key", "keys") +
+           ", most at once: " + std::to_string(rollover_.most());
+}
+
+// The system's codes of a key: "key code 50, virtual-key code 16".
+std::string KeyMap::codes(const Key& key) const
+{
+    char code[32];
+    if (scanCodes_)
+        std::snprintf(code, sizeof code, "scan code 0x%02X", static_cast<unsigned>(key.nativeCode));
+    else
+        std::snprintf(code, sizeof code, "key code %u", static_cast<unsigned>(key.nativeCode));
+    return code + (key.virtualKey > 0 ? ", virtual-key code " + std::to_string(key.virtualKey)
+                                      : std::string(", no virtual-key code"));
+}
+
+std::string KeyMap::lastKeyLine() const
+{
+    const Key* key = find(lastKey_);
+    if (!key)
+        return "Last key: none yet";
+    const std::string where = side(lastKey_);
+    return "Last key: " + caption(lastKey_) + (where.empty() ? "" : " (" + where + ")") + ", " + codes(*key);
+}
+
+std::string KeyMap::keyDetails(PhysicalKey id) const
+{
+    const Key* key = find(id);
+    if (!key || key->timing.presses() == 0)
+        return keyName(id) + ": not tried";
+    return keyName(id) + ": " + plural(static_cast<size_t>(key->timing.presses()), "press", "presses") + "; " +
+           chatterText(key->timing.chatter(), chatterMs_) + "\n" + codes(*key);
+}
+
 std::string KeyMap::nameList(const std::vector<PhysicalKey>& keys) const
 {
     if (keys.empty())
@@ -197,25 +250,30 @@ std::string KeyMap::report() const
     std::string text = "Lumitap key map\n";
     text += "Board: " + boardName(board_) + "\n";
     text += "Layout: " + (layoutName_.empty() ? std::string("US captions") : layoutName_) + "\n";
-    text += countLine() + ".\n\n";
+    text += countLine() + ".\n";
+    text += heldLine() + ".\n\n";
     text += "Keys tried (" + std::to_string(tried.size()) + "): " + nameList(tried) + ".\n";
     text += "Keys not tried (" + std::to_string(untried.size()) + "): " + nameList(untried) + ".\n";
 
     text += "Keys that chattered (pressed again under " + std::to_string(chatterMs_) + " ms after their release):";
     std::string lines;
+    std::vector<NamedChatter> chatter;
     std::vector<PhysicalKey> stuck;
     std::vector<std::pair<int64_t, PhysicalKey>> holds;
     for (const PhysicalKey id : order_) {
         const Key& key = keys_.at(id);
+        chatter.push_back({keyName(id), &key.timing.chatter()});
         if (key.timing.chatters() > 0)
-            lines += "\n  " + keyName(id) + ": " + plural(static_cast<size_t>(key.timing.chatters()), "time", "times") +
-                     " in " + plural(static_cast<size_t>(key.timing.presses()), "press", "presses");
+            lines += "\n  " + keyName(id) + ": " +
+                     plural(static_cast<size_t>(key.timing.presses()), "press", "presses") + ", " +
+                     chatterText(key.timing.chatter(), chatterMs_);
         if (state(id) == KeyState::Stuck)
             stuck.push_back(id);
         if (key.timing.longestHold() > 0)
             holds.emplace_back(key.timing.longestHold(), id);
     }
     text += lines.empty() ? " none.\n" : lines + "\n";
+    text += keyboardChatterAdvice(chatter);
     text += "Keys stuck now (held " + std::to_string(kStuckMs / 1000) + " s or longer): " + nameList(stuck) + ".\n";
 
     std::stable_sort(holds.begin(), holds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -224,7 +282,10 @@ std::string KeyMap::report() const
     for (const auto& [ms, id] : holds)
         text += "\n  " + keyName(id) + ": " + std::to_string(ms) + " ms";
     text += holds.empty() ? " none.\n" : "\n";
-    text += "Other keys pressed: " + nameList(otherKeys()) + ".\n";
+    std::string others;
+    for (const PhysicalKey id : otherKeys())
+        others += (others.empty() ? "" : ", ") + keyName(id) + " (" + codes(keys_.at(id)) + ")";
+    text += "Other keys pressed: " + (others.empty() ? std::string("none") : others) + ".\n";
     return text;
 }
 

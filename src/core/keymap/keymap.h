@@ -2,6 +2,7 @@
 
 #include "core/keymap/boardlayout.h"
 #include "core/keys/keytiming.h"
+#include "core/keys/rollover.h"
 
 #include <cstdint>
 #include <map>
@@ -30,6 +31,10 @@ struct KeyMapEvent
     bool autoRepeat = false;
     // The desktop's time of the event in ms; it wraps around. 0 when the event has none.
     uint32_t timestamp = 0;
+    // The key as the system named it: its key code (X11, Wayland) or scan code with the
+    // extended bit (Windows), and the Windows virtual-key code the handlers get (0 for none).
+    uint32_t nativeCode = 0;
+    int virtualKey = 0;
 };
 
 // Which keys of a keyboard have been tried, and how each behaved: the key
@@ -40,6 +45,8 @@ public:
     explicit KeyMap(int chatterMs = kDefaultChatterMs) : chatterMs_(chatterMs) {}
 
     void setChatterMs(int chatterMs) { chatterMs_ = chatterMs; }
+    // Whether the system's key codes are scan codes (Windows), shown in hexadecimal.
+    void setScanCodes(bool scanCodes) { scanCodes_ = scanCodes; }
     Board board() const { return board_; }
     void setBoard(Board board) { board_ = board; }
     // Captions from the user's layout by key; keys not given keep their US caption.
@@ -48,6 +55,8 @@ public:
     std::string caption(PhysicalKey key) const;
     // The caption with the side or block where captions repeat ("Left Shift", "Keypad 7").
     std::string keyName(PhysicalKey key) const;
+    // "left" or "right" for keys that come in pairs, else empty.
+    static std::string side(PhysicalKey key);
 
     // receivedMs: ms since the program started, when the event was handled.
     // True when what the map shows has changed.
@@ -66,6 +75,9 @@ public:
     KeyState state(PhysicalKey key) const;
     int presses(PhysicalKey key) const;
     int chatters(PhysicalKey key) const;
+    // Keys held now and the most held at once since the start or the last reset.
+    int heldNow() const { return rollover_.held(); }
+    int mostHeld() const { return rollover_.most(); }
     // Keys pressed that the drawn board lacks, in the order first pressed.
     std::vector<PhysicalKey> otherKeys() const;
     // Keys of the drawn board never pressed, in board order.
@@ -73,6 +85,13 @@ public:
 
     // "87 of 104 keys tried, 2 chattered, 0 stuck".
     std::string countLine() const;
+    // "Held now: 3 keys, most at once: 6".
+    std::string heldLine() const;
+    // The last key pressed with the system's codes for it:
+    // "Last key: Shift (left), key code 50, virtual-key code 16".
+    std::string lastKeyLine() const;
+    // One key's presses, bounces and the chatter advice, for its hover text.
+    std::string keyDetails(PhysicalKey key) const;
     // The whole map as text, for a file.
     std::string report() const;
     // The line for the end of the key log: the drawn board's keys never pressed.
@@ -83,16 +102,22 @@ private:
     {
         KeyTiming timing;
         bool stuck = false;
+        uint32_t nativeCode = 0;
+        int virtualKey = 0;
     };
     const Key* find(PhysicalKey key) const;
     bool onBoard(PhysicalKey key) const;
     std::string nameList(const std::vector<PhysicalKey>& keys) const;
+    std::string codes(const Key& key) const;
 
     int chatterMs_;
+    bool scanCodes_ = false;
     Board board_ = Board::Ansi;
     std::string layoutName_;
     std::map<PhysicalKey, std::string> captions_;
     EventClock clock_;
     std::map<PhysicalKey, Key> keys_;
     std::vector<PhysicalKey> order_;
+    Rollover rollover_;
+    PhysicalKey lastKey_ = 0;
 };

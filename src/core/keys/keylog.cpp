@@ -89,8 +89,11 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
         return {};
     const int64_t time = clock_.timeOf(event.timestamp, receivedMs, event.autoRepeat);
     KeyState& key = stateOf(event);
+    const bool wasDown = key.timing.down();
     if (!event.press) {
         const std::optional<int64_t> held = key.timing.release(time);
+        if (wasDown)
+            rollover_.up();
         if (held)
             noteHold(*held, keyLabel(key.name, key.nativeCode));
         return line(event, false, time, held, std::nullopt, false);
@@ -99,6 +102,8 @@ std::string KeyLog::record(const KeyLogEvent& event, int64_t receivedMs)
     // Said as lost already: the key is not held any more as far as the log goes.
     if (press.givenUp)
         return {};
+    if (!wasDown)
+        rollover_.down();
     ++(press.repeat ? repeats_ : presses_);
     return line(event, press.repeat, time, std::nullopt, press.gap, press.chatter);
 }
@@ -113,6 +118,7 @@ std::string KeyLog::keyboardLost(int64_t receivedMs)
         // How long it was held is unknown: it stays out of the summary's holds.
         const auto held = time - static_cast<long long>(key.timing.pressedAt());
         key.timing.lost();
+        rollover_.lost();
         if (format_ == KeyLogFormat::Json) {
             lines += formatted("{\"time_ms\":%lld,\"event\":\"lost\",\"repeat\":false,\"key\":", time) +
                      jsonString(key.name) +
@@ -158,31 +164,29 @@ std::string KeyLog::line(const KeyLogEvent& event, bool repeat, int64_t time, st
     return text + "\n";
 }
 
-std::string KeyLog::summary() const
+std::string KeyLog::summary(std::string_view more) const
 {
-    std::vector<const KeyState*> chattered;
+    std::vector<NamedChatter> keys;
+    std::string chattered;
     size_t pressed = 0;
     for (const auto& [id, key] : keys_) {
         pressed += key.timing.presses() > 0 ? 1 : 0;
+        keys.push_back({keyLabel(key.name, key.nativeCode), &key.timing.chatter()});
         if (key.timing.chatters() > 0)
-            chattered.push_back(&key);
+            chattered += "  " + keys.back().name + ": " + chatterText(key.timing.chatter(), chatterMs_) + "\n";
     }
     std::string text = formatted("Lumitap key log: %ld key press%s (%ld auto-repeat%s) of %zu %s.\n", presses_,
                                  presses_ == 1 ? "" : "es", repeats_, repeats_ == 1 ? "" : "s", pressed,
                                  pressed == 1 ? "key" : "different keys");
-    if (chattered.empty()) {
-        text += formatted("Chatter (pressed again under %d ms after its release): none.\n", chatterMs_);
-    } else {
-        text += formatted("Chatter (pressed again under %d ms after its release):\n", chatterMs_);
-        for (const KeyState* key : chattered)
-            text += "  " + keyLabel(key->name, key->nativeCode) +
-                    formatted(": %d time%s\n", key->timing.chatters(), key->timing.chatters() == 1 ? "" : "s");
-    }
     if (longest_) {
         text += formatted("Longest hold: %lld ms, ", static_cast<long long>(longest_->ms)) + longest_->key + ".\n";
         text += formatted("Shortest hold: %lld ms, ", static_cast<long long>(shortest_->ms)) + shortest_->key + ".\n";
     } else {
         text += "No key was released.\n";
     }
-    return text;
+    text += formatted("Most keys held at once: %d.\n", rollover_.most());
+    text += more;
+    text += formatted("Chatter (pressed again under %d ms after its release):", chatterMs_);
+    text += chattered.empty() ? " none.\n" : "\n" + chattered;
+    return text + keyboardChatterAdvice(keys);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keys/keytiming.h"
+#include "core/keys/rollover.h"
 
 #include <cstdint>
 #include <map>
@@ -51,8 +52,9 @@ public:
     // and its auto-repeats until then are not logged.
     std::string keyboardLost(int64_t receivedMs);
 
-    // What was seen, for the end of the run.
-    std::string summary() const;
+    // What was seen, for the end of the run: counts, holds, the most keys held at
+    // once, then more, then each key's chatter and the advice for the keyboard.
+    std::string summary(std::string_view more = {}) const;
 
     int chatterMs() const { return chatterMs_; }
 
@@ -84,6 +86,7 @@ private:
     long repeats_ = 0;
     std::optional<Hold> longest_;
     std::optional<Hold> shortest_;
+    Rollover rollover_;
 };
 
 // A key's name as a JSON string, quotes included.

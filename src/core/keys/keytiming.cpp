@@ -42,13 +42,15 @@ KeyTiming::Press KeyTiming::press(int64_t time, bool autoRepeat, int chatterMs)
         return {true, std::nullopt, false};
     }
     Press result;
-    if (releasedAt_)
+    if (releasedAt_) {
         result.gap = time - *releasedAt_;
+        chatter_.rePress(*result.gap, chatterMs);
+    }
     result.chatter = result.gap && *result.gap < chatterMs;
-    chatters_ += result.chatter ? 1 : 0;
     ++presses_;
     down_ = true;
     pressedAt_ = time;
+    pressChatterMs_ = chatterMs;
     return result;
 }
 
@@ -59,6 +61,7 @@ std::optional<int64_t> KeyTiming::release(int64_t time)
     if (down_) {
         held = time - pressedAt_;
         longestHold_ = std::max(longestHold_, *held);
+        chatter_.hold(*held, pressChatterMs_);
     }
     down_ = false;
     releasedAt_ = time;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/keys/chatter.h"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -65,7 +67,8 @@ public:
     bool givenUp() const { return givenUp_; }
     int64_t pressedAt() const { return pressedAt_; }
     int presses() const { return presses_; }
-    int chatters() const { return chatters_; }
+    int chatters() const { return chatter_.bounces(); }
+    const ChatterRecord& chatter() const { return chatter_; }
     int64_t longestHold() const { return longestHold_; }
 
 private:
@@ -74,6 +77,8 @@ private:
     int64_t pressedAt_ = 0;
     std::optional<int64_t> releasedAt_;
     int presses_ = 0;
-    int chatters_ = 0;
+    // The threshold the key's press was judged by; its hold is judged by it too.
+    int pressChatterMs_ = kDefaultChatterMs;
+    ChatterRecord chatter_;
     int64_t longestHold_ = 0;
 };

@@ -9,6 +9,7 @@ from harness import GREEN, RED, tool, wait_until
 # The fills the map gives each state (keymap/keyboardview.cpp).
 NOT_TRIED = (0xEE, 0xEE, 0xEE)
 TRIED = (0x00, 0x55, 0x8C)
+HELD = (0xF0, 0xE4, 0x42)
 CHATTER = (0xCC, 0x79, 0xA7)
 # Space between two caps, in key units.
 CAP_GAP = 0.08

@@ -2,17 +2,20 @@
 """The key map under X11: opened with --map beside the main window, which keeps the keyboard; every key
 of the ANSI board pressed through XTest by its key code marks its cell while the main window's colour
 follows each key; a bounce is chatter and a double tap is not; the report says so; a switched layout
-relabels the keys and picks the ISO board, and the map's own menu resets it."""
+relabels the keys and picks the ISO board, and the map's own menu resets it. Keys held together give the
+held-now line and the most at once, auto-repeats aside; bounces of a few ms and double taps of 60 ms give
+a suggested chatter threshold between them, in the report and in the --log summary."""
 
+import math
 import os
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import RED, HarnessError, Lumitap, tool, wait_until  # noqa: E402
-from keymap_board import (A, CAPS, F1, MAP_CAPTION, NOT_TRIED, Q, TRIED, BoardOnScreen, MapDriver,  # noqa: E402
-                          bounce_and_double_tap, relabel, walk_board)
+from harness import RED, HarnessError, LoggingLumitap, Lumitap, binary, tool, wait_until  # noqa: E402
+from keymap_board import (A, CAPS, F1, HELD, MAP_CAPTION, NOT_TRIED, Q, TRIED, BoardOnScreen,  # noqa: E402
+                          MapDriver, bounce_and_double_tap, relabel, walk_board)
 import windows  # noqa: E402
 
 SAVE_CAPTION = "Save Key Map Report"
@@ -20,6 +23,41 @@ SAVE_CAPTION = "Save Key Map Report"
 X_OFFSET = 8
 # An error key's display (Tab, Pause, Super) at its longest, 2 s: it outlasts every wait for its colour.
 SETTINGS = {"PCSpeaker": "False", "TabDuration": "4"}
+# Input event codes of more keys, none of them an access key of the map's menu (R, S): held while the
+# menu opens, their auto-repeats go to it.
+D, F, G, H, J, K, L, F20 = 32, 33, 34, 35, 36, 37, 38, 190
+# The chatter test's threshold: over every bounce it sends, also where a busy machine stretches one by
+# up to 29 ms, and under its double taps.
+CHATTER_MS = 45
+# Keys up this long or longer before their next press say nothing about chatter.
+CHATTER_WINDOW_MS = 100
+
+
+def chatter_advice(presses, threshold):
+    """What the key map and the key log say of a key's chatter, by their documented rule, from the key's
+    presses as the log measured them: (words, suggested threshold or None when none fixes it)."""
+    gaps = [p["gap_ms"] for p in presses if p["gap_ms"] is not None]
+    bounces = [g for g in gaps if g < threshold]
+    deliberate = [g for g in gaps if threshold <= g < CHATTER_WINDOW_MS]
+    short = sum(1 for p in presses if p.get("held_ms") is not None and p["held_ms"] < threshold)
+    if not bounces:
+        text = "no bounce"
+    else:
+        plural = "bounce" if len(bounces) == 1 else "bounces"
+        spread = f"{max(bounces)} ms" if min(bounces) == max(bounces) else f"{min(bounces)} to {max(bounces)} ms"
+        text = f"{len(bounces)} {plural}, {spread}"
+    if short:
+        text += f"; {short} {'press' if short == 1 else 'presses'} held under {threshold} ms"
+    if deliberate:
+        text += f"; fastest deliberate re-press {min(deliberate)} ms"
+    if not bounces:
+        return text, None
+    # The longest bounce and a quarter more, at least 2 ms, rounded up.
+    suggested = max(bounces) + max(2, math.ceil(max(bounces) / 4))
+    if deliberate and suggested >= min(deliberate):
+        return (text + f"; needs repair, not a threshold: one that catches its bounces ({suggested} ms) would also "
+                "swallow its deliberate re-presses"), None
+    return text + f"; suggested threshold {suggested} ms", suggested
 
 
 class MapLumitap(Lumitap, MapDriver):
@@ -85,14 +123,48 @@ class MapLumitap(Lumitap, MapDriver):
         left, top, right, bottom = board.cell(code)
         return [row[left:right] for row in self.picture()[top:bottom]]
 
-    def map_menu(self, key):
-        """Right-clicks the map's legend and chooses a menu item by its access key."""
+    def map_menu(self, key, release=()):
+        """Right-clicks the map's legend and chooses a menu item by its access key; the keys of release
+        (input event codes, held until then) are let go once the menu is open."""
         x, y, w, h = self.map_rect
         self.xdotool("mousemove", "--sync", x + w // 2, y + h - 60)
         self.xdotool("click", 3)
         wait_until(lambda: len(self.visible_windows()) > 2, 10, "the key map's menu", interval=0.05)
         self.park_pointer()
+        for code in release:
+            self.release(code)
         self.xdotool("key", key)
+
+    def save_report(self, release=()):
+        """The report saved from the map's menu into the test's folder, as text."""
+        report = os.path.join(self.dir, "keys.txt")
+        self.map_menu("s", release)
+        dialog = wait_until(lambda: windows.find_window(self, SAVE_CAPTION), 10, "the save dialog", interval=0.05)
+        self.focus(dialog)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", report)
+        self.xdotool("key", "Return")
+        wait_until(lambda: os.path.exists(report), 10, "the report")
+        with open(report) as f:
+            return f.read()
+
+
+class JsonMapLumitap(LoggingLumitap, MapLumitap):
+    """The map with the key log in JSON on standard output, read line by line, and the summary on standard error."""
+
+    def command(self):
+        return [binary(), "--map", *self.args]
+
+    def presses(self, code):
+        """The key's log records of its own presses (no auto-repeat), each with its hold from its release."""
+        records = [r for r in self.records() if r["keycode"] == code + X_OFFSET]
+        presses = []
+        for r in records:
+            if r["event"] == "press" and not r["repeat"]:
+                presses.append(dict(r))
+            elif r["event"] == "release" and presses and r["held_ms"] is not None:
+                presses[-1]["held_ms"] = r["held_ms"]
+        return presses
 
 
 class KeyMapTest(unittest.TestCase):
@@ -109,16 +181,7 @@ class KeyMapTest(unittest.TestCase):
             # Caps Lock went on with the board: off again for the file name.
             app.press(CAPS)
             app.release(CAPS)
-            report = os.path.join(app.dir, "keys.txt")
-            app.map_menu("s")
-            dialog = wait_until(lambda: windows.find_window(app, SAVE_CAPTION), 10, "the save dialog", interval=0.05)
-            app.focus(dialog)
-            app.xdotool("key", "ctrl+a")
-            app.xdotool("type", report)
-            app.xdotool("key", "Return")
-            wait_until(lambda: os.path.exists(report), 10, "the report")
-            with open(report) as f:
-                text = f.read()
+            text = app.save_report()
             self.assertIn("Board: ANSI (104 keys)\n", text)
             self.assertIn("104 of 104 keys tried, 1 chattered, 0 stuck.\n", text)
             self.assertIn("Keys not tried (0): none.\n", text)
@@ -147,6 +210,90 @@ class KeyMapTest(unittest.TestCase):
             summary = app.output()
             self.assertIn("Keys of the ISO (105 keys) board never pressed (105): Esc, F1,", summary)
             self.assertIn("A, Z, E, R, T, Y, U, I, O, P", summary)
+
+    def test_keys_held_together_give_the_held_now_line_and_the_most_at_once(self):
+        with JsonMapLumitap(["--log=json"], SETTINGS) as app:
+            app.open_map()
+            board = BoardOnScreen(app.picture())
+            # A key the board lacks is told by its codes.
+            app.press(F20)
+            app.release(F20)
+            for code in (A, D, F, J, K):
+                app.press(code)
+                app.wait_cell(board, code, HELD)
+            for code in (D, F):
+                app.release(code)
+                app.wait_cell(board, code, TRIED)
+            app.press(L)
+            app.wait_cell(board, L, HELD)
+            # The desktop repeats the last key pressed: still one key held.
+            wait_until(lambda: any(r["repeat"] for r in app.records()), 10, "an auto-repeat of L")
+            # Saved from the menu, the report says what the map showed when the menu opened.
+            text = app.save_report(release=(A, J, K, L))
+            self.assertIn("\nHeld now: 4 keys, most at once: 5.\n", text)
+            self.assertRegex(text, r"\nOther keys pressed: F20 \(key code 198, (virtual-key code \d+|no virtual-key "
+                                   r"code)\)\.\n")
+
+            app.focus()
+            app.close_window()
+            app.wait_exit()
+            wait_until(lambda: "Suggested chatter threshold" in app.output(), 5, "the summary")
+            self.assertIn("\nMost keys held at once: 5.\n", app.output())
+
+    def test_bounces_and_double_taps_give_a_threshold_between_them(self):
+        # A bounce on release: up for a few ms, down for 2 ms, up again.
+        bounces = {G: 3, H: 8, L: 15}
+        captions = {G: "G", H: "H", J: "J", L: "L"}
+
+        def bounce(code, gap):
+            key = f"@{code + X_OFFSET}"
+            app.xkeys(CHATTER_WINDOW_MS, f"{key}+", 50, f"{key}-", gap, f"{key}+", 2, f"{key}-")
+
+        def presses_logged():
+            return sum(1 for r in app.records() if not r["repeat"] and r["event"] == "press")
+
+        with JsonMapLumitap(["--log=json", "--chatter-ms", str(CHATTER_MS)], SETTINGS) as app:
+            app.open_map()
+            for code, gap in bounces.items():
+                bounce(code, gap)
+            # Deliberate double taps, 60 ms apart, of the same keys and one more.
+            for code in captions:
+                key = f"@{code + X_OFFSET}"
+                app.xkeys(CHATTER_WINDOW_MS, f"{key}+", 50, f"{key}-", 60, f"{key}+", 50, f"{key}-")
+            sent = 2 * len(bounces) + 2 * len(captions)
+            wait_until(lambda: presses_logged() >= sent, 10, f"{sent} presses in the log")
+            for code, gap in bounces.items():
+                measured = app.presses(code)[1]["gap_ms"]
+                if measured >= CHATTER_MS:
+                    print(f"retry: the {gap} ms bounce of key {code} came {measured} ms after its release on this "
+                          "busy machine; sent once more", flush=True)
+                    bounce(code, gap)
+                    sent += 2
+            wait_until(lambda: presses_logged() >= sent, 10, f"{sent} presses in the log")
+            report = app.save_report()
+            app.focus()
+            app.close_window()
+            app.wait_exit()
+            wait_until(lambda: "Suggested chatter threshold" in app.output(), 5, "the summary")
+            summary = app.output()
+
+            suggestions = []
+            for code, caption in captions.items():
+                presses = app.presses(code)
+                words, suggested = chatter_advice(presses, CHATTER_MS)
+                if code in bounces:
+                    self.assertIn(f"\n  {caption}: {len(presses)} presses, {words}\n", report)
+                    self.assertIn(f" (keycode {code + X_OFFSET}): {words}\n", summary)
+                    self.assertIsNotNone(suggested, words)
+                    suggestions.append(suggested)
+                else:
+                    self.assertNotIn(f"\n  {caption}: ", report.split("Keys stuck now")[0])
+            keyboard = max(suggestions)
+            self.assertGreater(keyboard, 15, "the longest bounce is caught")
+            self.assertLess(keyboard, 60, "no double tap is swallowed")
+            advice = f"Suggested chatter threshold for this keyboard: {keyboard} ms, the largest any key needs.\n"
+            self.assertIn("\n" + advice, report)
+            self.assertTrue(summary.endswith(advice), summary)
 
 
 if __name__ == "__main__":

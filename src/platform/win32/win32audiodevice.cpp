@@ -63,6 +63,11 @@ void Win32AudioDevice::open()
             HWAVEOUT out = nullptr;
             if (waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) == MMSYSERR_NOERROR)
                 output_.store(out);
+            {
+                const std::lock_guard<std::mutex> lock(openMutex_);
+                openFinished_ = true;
+            }
+            openDone_.notify_all();
         });
     });
 }
@@ -71,6 +76,11 @@ void Win32AudioDevice::beep(uint32_t hz, uint32_t ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     open();
+    {
+        // A busy system may still be opening the output: the caller is held until the end anyway.
+        std::unique_lock<std::mutex> lock(openMutex_);
+        openDone_.wait_until(lock, end, [this] { return openFinished_; });
+    }
     if (HWAVEOUT out = asOutput(output_.load())) {
         reclaimPlayedBlocks();
         SquareTone tone(hz, ms, kRate);

@@ -3,6 +3,7 @@
 #include "core/host/audiodevice.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,8 +17,10 @@ namespace platform {
 // the Windows versions where it goes through the sound card, often late; the
 // square tone is heard at once on both and holds the caller for exactly its
 // length, as Beep would. The wave output is opened on a thread of its own, so
-// the window never waits on it; a tone asked for before it is open is silent
-// but still holds the caller for its length.
+// the window never waits on it longer than a tone lasts: a tone asked for
+// before it is open waits for it within the time it holds the caller anyway,
+// and sounds whole once it is open; only a tone that has ended before the
+// output opened is silent.
 class Win32AudioDevice : public AudioDevice
 {
 public:
@@ -41,6 +44,9 @@ private:
     std::once_flag opening_;
     std::thread opener_;
     std::atomic<void*> output_{nullptr}; // the wave output, once open
+    std::mutex openMutex_;
+    std::condition_variable openDone_;
+    bool openFinished_ = false; // whether the opener has ended, the output open or not
     std::vector<std::unique_ptr<Block>> blocks_;
     // The image PlaySound reads from: kept until the system has been told to
     // play another one or to stop.

@@ -17,6 +17,12 @@ import sys
 import unittest
 
 SKIPPED = 77
+
+
+class TimeLimit(AssertionError):
+    """Fails the test under way; not a HarnessError, so that no wait mistakes it for its own deadline."""
+
+
 MARGIN = 30  # seconds left for cleanups at the time limit
 
 
@@ -24,7 +30,7 @@ def main():
     script, limit = os.path.abspath(sys.argv[1]), float(sys.argv[2])
     sys.path.insert(0, os.path.dirname(script))
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
-    from harness import HarnessError, in_ci
+    from harness import in_ci
 
     spec = importlib.util.spec_from_file_location(os.path.splitext(os.path.basename(script))[0], script)
     module = importlib.util.module_from_spec(spec)
@@ -38,7 +44,7 @@ def main():
     def time_up(signum, _frame):
         result.stop()
         what = "its time limit is near" if signum == signal.SIGALRM else "it was asked to end"
-        raise HarnessError(f"the module stops: {what}; the test under way fails and its cleanup runs")
+        raise TimeLimit(f"the module stops: {what}; the test under way fails and its cleanup runs")
 
     signal.signal(signal.SIGALRM, time_up)
     signal.signal(signal.SIGTERM, time_up)

@@ -80,9 +80,12 @@ bool KeyMap::keyEvent(const KeyMapEvent& event, int64_t receivedMs)
         key.timing.release(time);
         key.stuck = false;
     }
-    if (key.timing.down() != wasDown)
+    bool testChanged = false;
+    if (key.timing.down() != wasDown) {
         wasDown ? rollover_.up() : rollover_.down();
-    return added || state(event.key) != before;
+        testChanged = wasDown ? rolloverTest_.release(event.key) : rolloverTest_.press(event.key);
+    }
+    return added || testChanged || state(event.key) != before;
 }
 
 bool KeyMap::keyboardLost()
@@ -96,7 +99,7 @@ bool KeyMap::keyboardLost()
         }
     }
     rollover_.lost();
-    return changed;
+    return rolloverTest_.lost() || changed;
 }
 
 bool KeyMap::givenUp(const KeyMapEvent& event) const
@@ -122,6 +125,7 @@ void KeyMap::reset()
     keys_.clear();
     order_.clear();
     rollover_.reset();
+    rolloverTest_.clear();
     lastKey_ = 0;
 }
 
@@ -286,6 +290,26 @@ std::string KeyMap::report() const
     for (const PhysicalKey id : otherKeys())
         others += (others.empty() ? "" : ", ") + keyName(id) + " (" + codes(keys_.at(id)) + ")";
     text += "Other keys pressed: " + (others.empty() ? std::string("none") : others) + ".\n";
+    if (rolloverTest_.done() || rolloverTest_.running()) {
+        text += "\nRollover test: " + rolloverTest_.gradeLine(namer()) + ".\n";
+        for (const RolloverResult& result : rolloverTest_.results())
+            text += "  " + rolloverTest_.setLine(result, namer()) + "\n";
+    }
+    return text;
+}
+
+KeyNamer KeyMap::namer() const
+{
+    return [this](PhysicalKey key) { return keyName(key); };
+}
+
+std::string KeyMap::rolloverSummary() const
+{
+    if (!rolloverTest_.done())
+        return {};
+    std::string text = "Rollover test: " + rolloverTest_.gradeLine(namer()) + ".\n";
+    for (const std::string& line : rolloverTest_.failedLines(namer()))
+        text += "  failed: " + line + "\n";
     return text;
 }
 
@@ -293,5 +317,5 @@ std::string KeyMap::neverPressedSummary() const
 {
     const std::vector<PhysicalKey> keys = neverPressed();
     return "Keys of the " + boardName(board_) + " board never pressed (" + std::to_string(keys.size()) +
-           "): " + nameList(keys) + ".\n";
+           "): " + nameList(keys) + ".\n" + rolloverSummary();
 }

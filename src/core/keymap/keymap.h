@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/keymap/boardlayout.h"
+#include "core/keymap/rollovertest.h"
 #include "core/keys/keytiming.h"
 #include "core/keys/rollover.h"
 
@@ -78,6 +79,11 @@ public:
     // Keys held now and the most held at once since the start or the last reset.
     int heldNow() const { return rollover_.held(); }
     int mostHeld() const { return rollover_.most(); }
+    // The guided rollover test, fed with the map's presses and releases.
+    RolloverTest& rolloverTest() { return rolloverTest_; }
+    const RolloverTest& rolloverTest() const { return rolloverTest_; }
+    // The rollover test's grade and the sets that failed, a line each, or empty when it has not been run.
+    std::string rolloverSummary() const;
     // Keys pressed that the drawn board lacks, in the order first pressed.
     std::vector<PhysicalKey> otherKeys() const;
     // Keys of the drawn board never pressed, in board order.
@@ -94,7 +100,7 @@ public:
     std::string keyDetails(PhysicalKey key) const;
     // The whole map as text, for a file.
     std::string report() const;
-    // The line for the end of the key log: the drawn board's keys never pressed.
+    // The lines for the end of the key log: the drawn board's keys never pressed, and the rollover test's result.
     std::string neverPressedSummary() const;
 
 private:
@@ -108,6 +114,7 @@ private:
     const Key* find(PhysicalKey key) const;
     bool onBoard(PhysicalKey key) const;
     std::string nameList(const std::vector<PhysicalKey>& keys) const;
+    KeyNamer namer() const;
     std::string codes(const Key& key) const;
 
     int chatterMs_;
@@ -119,5 +126,6 @@ private:
     std::map<PhysicalKey, Key> keys_;
     std::vector<PhysicalKey> order_;
     Rollover rollover_;
+    RolloverTest rolloverTest_;
     PhysicalKey lastKey_ = 0;
 };

@@ -56,35 +56,52 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
     cmdReset = new QPushButton(QStringLiteral("Reset"), this);
     cmdReset->setToolTip(QStringLiteral("Forget every key tried"));
     cmdSave = new QPushButton(QStringLiteral("Save Report..."), this);
+    cmdRollover = new QPushButton(QStringLiteral("Rollover Test..."), this);
+    cmdRollover->setToolTip(QStringLiteral("Hold given sets of keys: how many the keyboard reports together"));
+    cmdNext = new QPushButton(QStringLiteral("Next"), this);
+    cmdNext->setToolTip(QStringLiteral("On to the next set (Enter does the same)"));
+    cmdStopTest = new QPushButton(QStringLiteral("Stop Test"), this);
+    cmdStopTest->setToolTip(QStringLiteral("End the rollover test with the sets tried so far (Esc does the same)"));
+    lblRollover = new QLabel(this);
+    lblRollover->setWordWrap(true);
+    lblRollover->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Buttons without the keyboard: a Space or Enter typed for the test never presses them.
-    for (QWidget* control :
-         {static_cast<QWidget*>(cmbBoard), static_cast<QWidget*>(cmdReset), static_cast<QWidget*>(cmdSave),
-          static_cast<QWidget*>(lblCount), static_cast<QWidget*>(lblHeld), static_cast<QWidget*>(lblLastKey)})
+    for (QWidget* control : std::initializer_list<QWidget*>{cmbBoard, cmdReset, cmdSave, cmdRollover, cmdNext,
+                                                            cmdStopTest, lblCount, lblHeld, lblLastKey, lblRollover})
         control->setFocusPolicy(Qt::NoFocus);
 
     // The count on a line of its own: the window may be as narrow as the board allows.
     lblCount->setWordWrap(true);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdNext);
+    buttons->addWidget(cmdStopTest);
     buttons->addStretch(1);
     buttons->addWidget(cmbBoard);
     buttons->addWidget(cmdReset);
+    buttons->addWidget(cmdRollover);
     buttons->addWidget(cmdSave);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(picKeyboard, 1);
     layout->addWidget(lblCount);
     layout->addWidget(lblHeld);
     layout->addWidget(lblLastKey);
+    layout->addWidget(lblRollover);
     layout->addLayout(buttons);
 
     mnuMap = new QMenu(this);
     mnuMapReset = mnuMap->addAction(QStringLiteral("&Reset"));
     mnuMapSave = mnuMap->addAction(QStringLiteral("&Save Report..."));
+    mnuMapRollover = mnuMap->addAction(QStringLiteral("Rollover &Test..."));
 
     connect(cmbBoard, &QComboBox::activated, this, &frmKeyMap::cmbBoard_Click);
     connect(cmdReset, &QPushButton::clicked, this, &frmKeyMap::cmdReset_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmKeyMap::cmdSave_Click);
     connect(mnuMapReset, &QAction::triggered, this, &frmKeyMap::cmdReset_Click);
     connect(mnuMapSave, &QAction::triggered, this, &frmKeyMap::mnuMapSave_Click);
+    connect(cmdRollover, &QPushButton::clicked, this, &frmKeyMap::cmdRollover_Click);
+    connect(mnuMapRollover, &QAction::triggered, this, &frmKeyMap::cmdRollover_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &frmKeyMap::cmdNext_Click);
+    connect(cmdStopTest, &QPushButton::clicked, this, &frmKeyMap::cmdStopTest_Click);
     tmrLayout.setInterval(kLayoutPollMs);
     connect(&tmrLayout, &QTimer::timeout, this, &frmKeyMap::tmrLayout_Timer);
     tmrStuck.setInterval(kStuckPollMs);
@@ -121,6 +138,14 @@ void frmKeyMap::showCounts()
     lblCount->setText(QString::fromStdString(keys_.countLine()));
     lblHeld->setText(QString::fromStdString(keys_.heldLine()));
     lblLastKey->setText(QString::fromStdString(keys_.lastKeyLine()));
+    const std::string rollover = keys_.rolloverStatus();
+    lblRollover->setText(QString::fromStdString(rollover));
+    lblRollover->setVisible(!rollover.empty());
+    const bool running = keys_.rolloverTest().running();
+    cmdNext->setVisible(running);
+    cmdStopTest->setVisible(running);
+    cmdRollover->setEnabled(!running);
+    mnuMapRollover->setEnabled(!running);
 }
 
 void frmKeyMap::cmbBoard_Click()
@@ -132,6 +157,24 @@ void frmKeyMap::cmbBoard_Click()
 void frmKeyMap::cmdReset_Click()
 {
     keys_.reset();
+    keysChanged();
+}
+
+void frmKeyMap::cmdRollover_Click()
+{
+    keys_.rolloverTest().start();
+    keysChanged();
+}
+
+void frmKeyMap::cmdNext_Click()
+{
+    keys_.rolloverTest().next();
+    keysChanged();
+}
+
+void frmKeyMap::cmdStopTest_Click()
+{
+    keys_.rolloverTest().stop();
     keysChanged();
 }
 

@@ -40,6 +40,9 @@ public:
     void cmbBoard_Click();
     void cmdReset_Click();
     void cmdSave_Click();
+    void cmdRollover_Click();
+    void cmdNext_Click();
+    void cmdStopTest_Click();
     void mnuMapSave_Click();
     void tmrLayout_Timer();
     void tmrStuck_Timer();
@@ -48,12 +51,17 @@ public:
     QLabel* lblCount;
     QLabel* lblHeld;
     QLabel* lblLastKey;
+    QLabel* lblRollover;
     QComboBox* cmbBoard;
     QPushButton* cmdReset;
     QPushButton* cmdSave;
+    QPushButton* cmdRollover;
+    QPushButton* cmdNext;
+    QPushButton* cmdStopTest;
     QMenu* mnuMap;
     QAction* mnuMapReset;
     QAction* mnuMapSave;
+    QAction* mnuMapRollover;
     QTimer tmrLayout;
     QTimer tmrStuck;
 

@@ -29,6 +29,10 @@ const QColor kTried(0x00, 0x55, 0x8c);   // dark blue, with a check mark
 const QColor kHeld(0xf0, 0xe4, 0x42);    // yellow, with a thick frame
 const QColor kStuck(0xd5, 0x5e, 0x00);   // vermilion, cross-hatched, "!"
 const QColor kChatter(0xcc, 0x79, 0xa7); // purple, striped, "≈"
+// The keys the rollover test asks to hold: a dashed frame around the cap, in the gap between caps, so
+// the cap keeps the fill of its state.
+const QColor kToHold(0x00, 0x00, 0x00);
+constexpr double kToHoldWidth = 0.07;
 
 QString markOf(KeyState state)
 {
@@ -160,6 +164,19 @@ void KeyboardView::drawKey(QPainter& painter, PhysicalKey key, const QRectF& rec
         counts = chatters > 0 ? QStringLiteral("%1 ≈%2").arg(presses).arg(chatters) : QString::number(presses);
     }
     drawCap(painter, rect, keys_.state(key), QString::fromStdString(keys_.caption(key)), counts);
+    if (keys_.rolloverTest().asked(key))
+        drawToHold(painter, rect);
+}
+
+void KeyboardView::drawToHold(QPainter& painter, const QRectF& rect) const
+{
+    const double u = unit();
+    const double width = std::max(2.0, kToHoldWidth * u);
+    QPen pen(kToHold, width, Qt::DashLine);
+    pen.setDashPattern({2, 1});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2), 0.12 * u, 0.12 * u);
 }
 
 void KeyboardView::drawCap(QPainter& painter, const QRectF& rect, KeyState state, const QString& caption,
@@ -212,13 +229,22 @@ void KeyboardView::drawLegend(QPainter& painter, QPointF at) const
                                                   {KeyState::Chatter, tr("chatter")}};
     QFont font = painter.font();
     font.setPixelSize(std::max(6, qRound(0.28 * u)));
-    for (const auto& [state, name] : items) {
-        drawCap(painter, QRectF(at, QSizeF(1.2 * u, kLegendHeight * u)), state, {}, {});
+    const auto label = [&](const QString& name) {
         painter.setFont(font);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QRectF(at.x() + 1.35 * u, at.y(), (kLegendItemWidth - 1.4) * u, kLegendHeight * u),
                          Qt::AlignLeft | Qt::AlignVCenter, name);
         at.rx() += kLegendItemWidth * u;
+    };
+    for (const auto& [state, name] : items) {
+        drawCap(painter, QRectF(at, QSizeF(1.2 * u, kLegendHeight * u)), state, {}, {});
+        label(name);
+    }
+    if (keys_.rolloverTest().running()) {
+        const QRectF sample(at, QSizeF(1.2 * u, kLegendHeight * u));
+        drawCap(painter, sample, KeyState::NotTried, {}, {});
+        drawToHold(painter, sample);
+        label(tr("to hold"));
     }
 }
 

@@ -32,6 +32,8 @@ private:
     void drawCap(QPainter& painter, const QRectF& rect, KeyState state, const QString& caption,
                  const QString& counts) const;
     void drawLegend(QPainter& painter, QPointF at) const;
+    // The frame of a key the rollover test asks to hold.
+    void drawToHold(QPainter& painter, const QRectF& rect) const;
     PhysicalKey keyAt(QPointF position) const;
 
     const KeyMap& keys_;

@@ -43,6 +43,19 @@ protected:
     }
 };
 
+// Black pixels of the frame drawn around a key's cap, in the strip of the gap along its left edge.
+int framePixels(const KeyboardView& view, const QImage& picture, PhysicalKey key)
+{
+    const QRectF cell = view.keyRect(key);
+    const double ratio = view.devicePixelRatioF();
+    int black = 0;
+    for (int y = qRound(cell.top() * ratio); y < qRound(cell.bottom() * ratio); ++y) {
+        for (int x = qRound(cell.left() * ratio); x < qRound((cell.left() + 2) * ratio); ++x)
+            black += picture.pixelColor(x, y).lightness() < 40 ? 1 : 0;
+    }
+    return black;
+}
+
 void tap(KeyMap& keys, PhysicalKey key, uint32_t at, uint32_t held = 50)
 {
     keys.keyEvent({key, true, false, at}, 0);
@@ -274,6 +287,63 @@ private slots:
         map.cmdSave_Click();
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("\nHeld now: 0 keys, most at once: 2.\n"));
+    }
+
+    void theRolloverTestOutlinesTheSetUnderWayAndGivesItsResult_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("the Rollover Test button") << false;
+        QTest::newRow("the menu's Rollover Test item") << true;
+    }
+
+    void theRolloverTestOutlinesTheSetUnderWayAndGivesItsResult()
+    {
+        QFETCH(bool, fromMenu);
+        KeyMap keys;
+        KeyOwner owner;
+        frmKeyMap map(keys, clock_, &owner);
+        map.resize(900, 500);
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        QVERIFY(map.lblRollover->isHidden());
+        QVERIFY(map.cmdNext->isHidden());
+        QCOMPARE(map.cmdRollover->text(), QStringLiteral("Rollover Test..."));
+        QCOMPARE(map.mnuMapRollover->text().remove(QLatin1Char('&')), QStringLiteral("Rollover Test..."));
+        QCOMPARE(framePixels(*map.picKeyboard, map.picKeyboard->grab().toImage(), kA), 0);
+        if (fromMenu)
+            map.mnuMapRollover->trigger();
+        else
+            QTest::mouseClick(map.cmdRollover, Qt::LeftButton);
+        QVERIFY(map.lblRollover->isVisible());
+        QVERIFY(map.cmdNext->isVisible());
+        QVERIFY(!map.cmdRollover->isEnabled());
+        QVERIFY(map.lblRollover->text().startsWith(
+            QStringLiteral("Set 1 of 11, Home row, 8 keys: hold A S D F J K L ; together")));
+
+        // The home row outlined, a key of no set not.
+        const QImage picture = map.picKeyboard->grab().toImage();
+        QVERIFY2(framePixels(*map.picKeyboard, picture, kA) > 5, "A is outlined");
+        QCOMPARE(framePixels(*map.picKeyboard, picture, kQ), 0);
+
+        const PhysicalKey home[] = {30, 31, 32, 33, 36, 37, 38, 39};
+        uint32_t at = 1000;
+        for (const PhysicalKey key : home) {
+            if (keys.keyEvent({key, true, false, at += 20}, 0))
+                map.keysChanged();
+        }
+        QVERIFY2(map.lblRollover->text().endsWith(QStringLiteral("Held: 8 of 8, most together: 8")),
+                 qPrintable(map.lblRollover->text()));
+        for (const PhysicalKey key : home)
+            keys.keyEvent({key, false, false, at += 20}, 0);
+        QTest::mouseClick(map.cmdNext, Qt::LeftButton);
+        QVERIFY(map.lblRollover->text().startsWith(QStringLiteral("Set 2 of 11, Gaming set, 7 keys: hold W A S D "
+                                                                  "Left Shift Space Left Ctrl together")));
+        QTest::mouseClick(map.cmdStopTest, Qt::LeftButton);
+        QCOMPARE(map.lblRollover->text(),
+                 QStringLiteral("At least 8-key rollover: every set tried (up to 8) arrived whole"));
+        QVERIFY(map.cmdNext->isHidden());
+        QVERIFY(map.cmdRollover->isEnabled());
+        QCOMPARE(framePixels(*map.picKeyboard, map.picKeyboard->grab().toImage(), kA), 0);
     }
 
 private:

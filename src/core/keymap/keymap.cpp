@@ -313,6 +313,18 @@ std::string KeyMap::rolloverSummary() const
     return text;
 }
 
+std::string KeyMap::rolloverStatus() const
+{
+    if (rolloverTest_.running())
+        return rolloverTest_.instructions(namer());
+    if (!rolloverTest_.done())
+        return {};
+    std::string text = rolloverTest_.gradeLine(namer());
+    for (const std::string& line : rolloverTest_.failedLines(namer()))
+        text += "\nFailed: " + line;
+    return text;
+}
+
 std::string KeyMap::neverPressedSummary() const
 {
     const std::vector<PhysicalKey> keys = neverPressed();

@@ -84,6 +84,9 @@ public:
     const RolloverTest& rolloverTest() const { return rolloverTest_; }
     // The rollover test's grade and the sets that failed, a line each, or empty when it has not been run.
     std::string rolloverSummary() const;
+    // What the map says of the rollover test: the set to hold while it runs, its grade and failed sets once
+    // run, else empty.
+    std::string rolloverStatus() const;
     // Keys pressed that the drawn board lacks, in the order first pressed.
     std::vector<PhysicalKey> otherKeys() const;
     // Keys of the drawn board never pressed, in board order.

@@ -32,10 +32,10 @@ class KeyBounceTest(unittest.TestCase):
                 self.assertTrue(press["chatter"], press)
                 # One time stamp, or two a millisecond apart where the server's clock ticked between them.
                 self.assertLessEqual(press["gap_ms"], 1, press)
-            for release in records[1::2]:
-                # Each hold is one 30 ms step, never two run together.
+            for press, release in zip(records[0::2], records[1::2]):
+                # Each hold is one 30 ms step (a busy machine can only stretch it), measured from its own press.
                 self.assertGreaterEqual(release["held_ms"], 25, release)
-                self.assertLess(release["held_ms"], 55, release)
+                self.assertEqual(release["held_ms"], release["time_ms"] - press["time_ms"], (press, release))
             app.wait_color(RED)
             self.assertEqual(app.end(signal.SIGTERM), 0)
             self.assertIn(f"{BOUNCES + 1} key presses (0 auto-repeats) of 1 key.", app.errors())

@@ -64,6 +64,9 @@ frmKeyMap::frmKeyMap(KeyMap& keys, const QElapsedTimer& clock, QWidget* keyOwner
     cmdStopTest->setToolTip(QStringLiteral("End the rollover test with the sets tried so far (Esc does the same)"));
     lblRollover = new QLabel(this);
     lblRollover->setWordWrap(true);
+    // Room for the instructions and a short result from the start: the board keeps its place as the test runs.
+    lblRollover->setMinimumHeight(3 * lblRollover->fontMetrics().lineSpacing());
+    lblRollover->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblRollover->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Buttons without the keyboard: a Space or Enter typed for the test never presses them.
     for (QWidget* control : std::initializer_list<QWidget*>{cmbBoard, cmdReset, cmdSave, cmdRollover, cmdNext,
@@ -139,8 +142,9 @@ void frmKeyMap::showCounts()
     lblHeld->setText(QString::fromStdString(keys_.heldLine()));
     lblLastKey->setText(QString::fromStdString(keys_.lastKeyLine()));
     const std::string rollover = keys_.rolloverStatus();
-    lblRollover->setText(QString::fromStdString(rollover));
-    lblRollover->setVisible(!rollover.empty());
+    lblRollover->setText(rollover.empty() ? QStringLiteral("Rollover Test... asks you to hold sets of keys together "
+                                                           "and tells how many the keyboard reports at once.")
+                                          : QString::fromStdString(rollover));
     const bool running = keys_.rolloverTest().running();
     cmdNext->setVisible(running);
     cmdStopTest->setVisible(running);

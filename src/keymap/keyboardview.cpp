@@ -31,6 +31,7 @@ const QColor kStuck(0xd5, 0x5e, 0x00);   // vermilion, cross-hatched, "!"
 const QColor kChatter(0xcc, 0x79, 0xa7); // purple, striped, "≈"
 // The keys the rollover test asks to hold: a dashed frame around the cap, in the gap between caps, so
 // the cap keeps the fill of its state.
+// Black like the frame of a held key, but dashed, and never filled.
 const QColor kToHold(0x00, 0x00, 0x00);
 constexpr double kToHoldWidth = 0.07;
 
@@ -173,7 +174,7 @@ void KeyboardView::drawToHold(QPainter& painter, const QRectF& rect) const
     const double u = unit();
     const double width = std::max(2.0, kToHoldWidth * u);
     QPen pen(kToHold, width, Qt::DashLine);
-    pen.setDashPattern({2, 1});
+    pen.setDashPattern({1, 1});
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2), 0.12 * u, 0.12 * u);

@@ -131,3 +131,53 @@ def relabel(test, driver, board, layout="fr"):
     wait_until(lambda: driver.cell_picture(board, Q) != q_before, 10, "the key at Q to be relabelled",
                interval=0.1)
     test.assertEqual(driver.cell_picture(board, F1), f1_before, "F1 keeps its caption")
+
+
+# The rollover test's sets as the map asks for them (core/keymap/rollovertest.cpp), by input event code:
+# the home row, the gaming set (W A S D, Left Shift, Space, Left Ctrl), and the sweep of 2 to 10 keys.
+HOME_ROW = [30, 31, 32, 33, 36, 37, 38, 39]
+GAMING_SET = [17, 30, 31, 32, 42, 57, 29]
+SWEEP = [16, 17, 18, 19, 22, 23, 24, 25, 47, 49]
+ROLLOVER_SETS = [HOME_ROW, GAMING_SET] + [SWEEP[:n] for n in range(2, len(SWEEP) + 1)]
+# Enter moves the test on.
+ENTER = 28
+# The sweep of 7 keys, where the faulty run drops O and adds G.
+FAULTY_SET, DROPPED, ADDED = 7, 24, 34
+ROLLOVER_GRADE = "6-key rollover: every set of up to 6 arrived whole; 7 keys: O blocked, G phantom"
+
+
+def outlined(driver, board, code):
+    """Whether the key's cell has the dashed frame of a key to hold along its left edge."""
+    picture = driver.cell_picture(board, code)
+    return sum(1 for row in picture for rgb in row[:3] if max(rgb) < 60) > 3
+
+
+def rollover_run(test, driver, board):
+    """With the rollover test started: every set held whole and let go, each once the map outlines it, then
+    Enter; the sweep of 7 keys held without O and with G, which a keyboard would give as O blocked and G
+    phantom; Esc at the end. Keys go one at a time on command, none held for a time."""
+    for index, keys in enumerate(ROLLOVER_SETS):
+        before = ROLLOVER_SETS[index - 1] if index else []
+        new = next(code for code in keys if code not in before)
+        wait_until(lambda: outlined(driver, board, new), 10, f"set {index + 1} outlined (key {new})", interval=0.05)
+        for code in set(before) - set(keys):
+            test.assertFalse(outlined(driver, board, code), f"key {code} of the last set still outlined")
+        held = [code for code in keys if index != FAULTY_SET or code != DROPPED]
+        if index == FAULTY_SET:
+            held.append(ADDED)
+        for code in held:
+            driver.press(code)
+        # Drawn held with the frame around it: the fill is clear of the frame.
+        driver.wait_cell(board, held[-1], HELD)
+        for code in reversed(held):
+            driver.release(code)
+        driver.press(ENTER)
+        driver.release(ENTER)
+    # The last Enter ended the test: no key is outlined any more.
+    wait_until(lambda: not outlined(driver, board, SWEEP[0]), 10, "the outline gone at the end", interval=0.05)
+
+
+def check_rollover_summary(test, summary):
+    """The key log's summary gives the grade and the one set that failed."""
+    test.assertIn(f"\nRollover test: {ROLLOVER_GRADE}.\n  failed: Sweep, 7 keys (Q W E R U I O): O blocked, "
+                  "G phantom\nChatter", summary)

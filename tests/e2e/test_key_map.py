@@ -4,7 +4,9 @@ of the ANSI board pressed through XTest by its key code marks its cell while the
 follows each key; a bounce is chatter and a double tap is not; the report says so; a switched layout
 relabels the keys and picks the ISO board, and the map's own menu resets it. Keys held together give the
 held-now line and the most at once, auto-repeats aside; bounces of a few ms and double taps of 60 ms give
-a suggested chatter threshold between them, in the report and in the --log summary."""
+a suggested chatter threshold between them, in the report and in the --log summary. The rollover test,
+started from the map's menu, outlines each set in turn; sets held whole arrive whole, and one held without a
+key and with another gives that key blocked and the other phantom, in the report and the summary."""
 
 import math
 import os
@@ -14,8 +16,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import RED, HarnessError, LoggingLumitap, Lumitap, binary, tool, wait_until  # noqa: E402
-from keymap_board import (A, CAPS, F1, HELD, MAP_CAPTION, NOT_TRIED, Q, TRIED, BoardOnScreen,  # noqa: E402
-                          MapDriver, bounce_and_double_tap, relabel, walk_board)
+from keymap_board import (A, CAPS, F1, HELD, MAP_CAPTION, NOT_TRIED, Q, ROLLOVER_GRADE, TRIED,  # noqa: E402
+                          BoardOnScreen, MapDriver, bounce_and_double_tap, check_rollover_summary, relabel,
+                          rollover_run, walk_board)
 import windows  # noqa: E402
 
 SAVE_CAPTION = "Save Key Map Report"
@@ -185,7 +188,8 @@ class KeyMapTest(unittest.TestCase):
             self.assertIn("Board: ANSI (104 keys)\n", text)
             self.assertIn("104 of 104 keys tried, 1 chattered, 0 stuck.\n", text)
             self.assertIn("Keys not tried (0): none.\n", text)
-            self.assertIn("\n  A: 3 presses, 1 bounce, 0 ms; ", text)
+            # Released and pressed again in one batch: the X server's clock may tick between the two.
+            self.assertRegex(text, r"\n  A: 3 presses, 1 bounce, [01] ms; ")
 
             app.focus()
             app.close_window()
@@ -239,6 +243,30 @@ class KeyMapTest(unittest.TestCase):
             app.wait_exit()
             wait_until(lambda: "Suggested chatter threshold" in app.output(), 5, "the summary")
             self.assertIn("\nMost keys held at once: 5.\n", app.output())
+
+    def test_the_rollover_test_grades_the_sets_held_and_names_a_blocked_and_a_phantom_key(self):
+        with MapLumitap(SETTINGS) as app:
+            app.open_map()
+            board = app.settled_board()
+            app.map_menu("t")
+            app.focus()
+            wait_until(app.main_has_keys, 10, "the main window to have the keys again", interval=0.05)
+            rollover_run(self, app, board)
+            self.assertTrue(app.main_has_keys(), "the main window kept the keys")
+            text = app.save_report()
+            self.assertIn(f"\nRollover test: {ROLLOVER_GRADE}.\n"
+                          "  Home row, 8 keys (A S D F J K L ;): arrived whole\n"
+                          "  Gaming set, 7 keys (W A S D Left Shift Space Left Ctrl): arrived whole\n"
+                          "  Sweep, 2 keys (Q W): arrived whole\n", text)
+            self.assertIn("  Sweep, 6 keys (Q W E R U I): arrived whole\n"
+                          "  Sweep, 7 keys (Q W E R U I O): O blocked, G phantom\n"
+                          "  Sweep, 8 keys (Q W E R U I O P): arrived whole\n", text)
+            self.assertTrue(text.endswith("  Sweep, 10 keys (Q W E R U I O P V N): arrived whole\n"), text)
+
+            app.focus()
+            app.close_window()
+            app.wait_exit()
+            check_rollover_summary(self, app.output())
 
     def test_bounces_and_double_taps_give_a_threshold_between_them(self):
         # A bounce on release: up for a few ms, down for 2 ms, up again.

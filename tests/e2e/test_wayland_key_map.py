@@ -3,7 +3,9 @@
 keyboard; every key of the ANSI board sent by its code from a keyboard with a real layout marks its cell
 while the main window's colour follows each key; a bounce is chatter and a double tap is not; the
 keyboard's new layout relabels the keys and picks the ISO board; clicked, the map passes its keys to the
-main window and the shortcut lock holds for it; the summary at exit agrees."""
+main window and the shortcut lock holds for it; the summary at exit agrees. The rollover test, started from
+the map's menu, outlines each set in turn; one set held without a key and with another gives that key blocked
+and the other phantom, and the summary grades the run by it."""
 
 import os
 import subprocess
@@ -12,11 +14,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import GREEN, RED, wait_until  # noqa: E402
-from keymap_board import MAP_CAPTION, SPACE, MapDriver, bounce_and_double_tap, relabel, walk_board  # noqa: E402
+from keymap_board import (MAP_CAPTION, SPACE, MapDriver, bounce_and_double_tap, check_rollover_summary,  # noqa: E402
+                          relabel, rollover_run, walk_board)
 from sway import Sway, WaylandLumitap  # noqa: E402
 
 # An error key's display (Tab, Pause, Super) at its longest, 2 s: it outlasts every wait for its colour.
 SETTINGS = {"PCSpeaker": "False", "TabDuration": "4"}
+# The map menu's access key of Rollover Test..., by input event code.
+T = 20
 
 
 def grab(sway, rect):
@@ -107,6 +112,22 @@ class WaylandKeyMapTest(unittest.TestCase):
             self.assertIn("Keys of the ISO (105 keys) board never pressed (1): <.", summary)
             self.assertIn("Chatter (pressed again under 30 ms after its release):\n  a (keycode 38): 1 bounce, ",
                           summary)
+
+    def test_the_rollover_test_grades_the_sets_held_and_names_a_blocked_and_a_phantom_key(self):
+        with Sway() as sway, WaylandLumitap(sway, SETTINGS, args=["--map", "--log"]) as app:
+            driver = SwayMap(sway, app)
+            board = driver.settled_board()
+            # The map's menu, right-clicked above the board, is drawn where the pointer is.
+            x, y = driver.place[0] + driver.place[2] // 2, driver.place[1] + 10
+            under_menu = (x + 2, y + 2, 80, 40)
+            before = grab(sway, under_menu)
+            sway.click(3, x, y)
+            wait_until(lambda: grab(sway, under_menu) != before, 10, "the key map's menu", interval=0.05)
+            driver.press(T)
+            driver.release(T)
+            rollover_run(self, driver, board)
+            app.close()
+            check_rollover_summary(self, app.output())
 
 
 if __name__ == "__main__":

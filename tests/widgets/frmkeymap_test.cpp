@@ -43,7 +43,7 @@ protected:
     }
 };
 
-// Black pixels of the frame drawn around a key's cap, in the strip of the gap along its left edge.
+// Dark pixels of the frame drawn around a key's cap, in the strip of the gap along its left edge.
 int framePixels(const KeyboardView& view, const QImage& picture, PhysicalKey key)
 {
     const QRectF cell = view.keyRect(key);
@@ -51,7 +51,7 @@ int framePixels(const KeyboardView& view, const QImage& picture, PhysicalKey key
     int black = 0;
     for (int y = qRound(cell.top() * ratio); y < qRound(cell.bottom() * ratio); ++y) {
         for (int x = qRound(cell.left() * ratio); x < qRound((cell.left() + 2) * ratio); ++x)
-            black += picture.pixelColor(x, y).lightness() < 40 ? 1 : 0;
+            black += picture.pixelColor(x, y).lightness() < 60 ? 1 : 0;
     }
     return black;
 }
@@ -305,7 +305,9 @@ private slots:
         map.resize(900, 500);
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
-        QVERIFY(map.lblRollover->isHidden());
+        QVERIFY(map.lblRollover->text().startsWith(QStringLiteral("Rollover Test... asks you to hold")));
+        QCoreApplication::sendPostedEvents();
+        const QRect board = map.picKeyboard->geometry();
         QVERIFY(map.cmdNext->isHidden());
         QCOMPARE(map.cmdRollover->text(), QStringLiteral("Rollover Test..."));
         QCOMPARE(map.mnuMapRollover->text().remove(QLatin1Char('&')), QStringLiteral("Rollover Test..."));
@@ -314,13 +316,14 @@ private slots:
             map.mnuMapRollover->trigger();
         else
             QTest::mouseClick(map.cmdRollover, Qt::LeftButton);
-        QVERIFY(map.lblRollover->isVisible());
         QVERIFY(map.cmdNext->isVisible());
         QVERIFY(!map.cmdRollover->isEnabled());
         QVERIFY(map.lblRollover->text().startsWith(
             QStringLiteral("Set 1 of 11, Home row, 8 keys: hold A S D F J K L ; together")));
 
         // The home row outlined, a key of no set not.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(map.picKeyboard->geometry(), board); // the board keeps its place
         const QImage picture = map.picKeyboard->grab().toImage();
         QVERIFY2(framePixels(*map.picKeyboard, picture, kA) > 5, "A is outlined");
         QCOMPARE(framePixels(*map.picKeyboard, picture, kQ), 0);

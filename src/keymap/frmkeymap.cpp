@@ -198,34 +198,42 @@ void frmKeyMap::tmrStuck_Timer()
         keysChanged();
 }
 
+frmKeyMap::Report frmKeyMap::report() const
+{
+    return {keys_.report(), keys_.jsonReport()};
+}
+
 void frmKeyMap::cmdSave_Click()
 {
-    saveReport(keys_.report());
+    saveReport(report());
 }
 
 void frmKeyMap::mnuMapSave_Click()
 {
-    const std::string report = menuReport_.value_or(keys_.report());
+    const Report saved = menuReport_.value_or(report());
     menuReport_.reset();
-    saveReport(report);
+    saveReport(saved);
 }
 
-void frmKeyMap::saveReport(const std::string& report)
+void frmKeyMap::saveReport(const Report& report)
 {
     platform::SystemDialogs* dialogs = platform::services().dialogs.get();
     if (!dialogs)
         return;
     if (!commonDialog_)
         commonDialog_ = std::make_unique<CommonDialog>(*dialogs);
-    const CommonDialog::TextArray filterNames{1, {"Text Files (*.txt)"}};
-    const CommonDialog::TextArray filterTypes{1, {"*.txt"}};
+    const CommonDialog::TextArray filterNames{1, {"Text Files (*.txt)", "JSON Files (*.json)"}};
+    const CommonDialog::TextArray filterTypes{1, {"*.txt", "*.json"}};
     commonDialog_->setOSPPathMustExist(true);
     commonDialog_->setOSPPromptIfExists(true);
     commonDialog_->ShowSave(platform::windowHandle(this), "lumitap-keys.txt", "", filterNames, filterTypes, 1, ".txt",
                             "Save Key Map Report");
     const QString path = QString::fromStdString(commonDialog_->OSRPathFile());
-    if (!path.isEmpty() && path != QLatin1String("Error"))
-        writeReport(path, report);
+    if (path.isEmpty() || path == QLatin1String("Error"))
+        return;
+    const bool json =
+        QString::fromStdString(commonDialog_->OSRExtension()).compare(QLatin1String("json"), Qt::CaseInsensitive) == 0;
+    writeReport(path, json ? report.json : report.text);
 }
 
 void frmKeyMap::writeReport(const QString& path, const std::string& report)
@@ -241,7 +249,7 @@ void frmKeyMap::writeReport(const QString& path, const std::string& report)
 void frmKeyMap::contextMenuEvent(QContextMenuEvent* event)
 {
     // Keys held now are let go once the menu has the keyboard: a report saved from it says what was held.
-    menuReport_ = keys_.report();
+    menuReport_ = report();
     mnuMap->popup(event->globalPos());
 }
 

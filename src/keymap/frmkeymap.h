@@ -70,9 +70,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The map in both forms of the report, as it was at one moment.
+    struct Report
+    {
+        std::string text;
+        std::string json;
+    };
+    Report report() const;
     void showCounts();
     // Saves the report given, the map as it was when the user asked: the save dialog then takes the keyboard.
-    void saveReport(const std::string& report);
+    // A file named .json gets the JSON form, any other the text.
+    void saveReport(const Report& report);
     void writeReport(const QString& path, const std::string& report);
 
     KeyMap& keys_;
@@ -80,5 +88,5 @@ private:
     QWidget* keyOwner_;
     std::unique_ptr<CommonDialog> commonDialog_;
     // The report as the map was when its menu opened (the menu takes the keyboard).
-    std::optional<std::string> menuReport_;
+    std::optional<Report> menuReport_;
 };

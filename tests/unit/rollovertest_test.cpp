@@ -237,8 +237,18 @@ INSTANTIATE_TEST_SUITE_P(
                     GradeCase{"two keys never together",
                               {0, 0, 1},
                               {"stop"},
-                              "Not even 2 keys arrived together; 2 keys: W blocked",
+                              "Less than 2-key rollover: 2 keys: W blocked",
                               {"Sweep, 2 keys (Q W): W blocked"}},
+                    GradeCase{"only a large set tried, and failed",
+                              {6},
+                              {"stop"},
+                              "Less than 8-key rollover: 8 keys: L, ; blocked; no smaller set was tried",
+                              {"Home row, 8 keys (A S D F J K L ;): L, ; blocked"}},
+                    GradeCase{"sets between the last whole and the first failed skipped",
+                              {0, 0, kAll, kAll, kAll, 0, 0, 6},
+                              {"stop"},
+                              "4-key rollover: every set of up to 4 arrived whole; 7 keys: O blocked",
+                              {"Sweep, 7 keys (Q W E R U I O): O blocked"}},
                     GradeCase{"every set skipped", std::vector<size_t>(11, 0), {}, "No set was tried", {}}),
     [](const testing::TestParamInfo<GradeCase>& info) {
         std::string name;
@@ -289,13 +299,14 @@ TEST(RolloverTestTest, ItsResultEndsTheReportAndTheKeyLogSummary)
     feed(map, holdOn(rolloverSets()[1], 6));
     feed(map, {"+Esc", "-Esc"});
     const std::string report = map.report();
-    EXPECT_NE(report.find("\nRollover test: 6-key rollover: every set of up to 6 arrived whole; 7 keys: Left Ctrl "
-                          "blocked.\n  Home row, 8 keys (A S D F J K L ;): arrived whole\n  Gaming set, 7 keys (W A S "
+    // The home row arrived whole, but it is larger than the set that failed.
+    EXPECT_NE(report.find("\nRollover test: Less than 7-key rollover: 7 keys: Left Ctrl blocked; no smaller set was "
+                          "tried.\n  Home row, 8 keys (A S D F J K L ;): arrived whole\n  Gaming set, 7 keys (W A S "
                           "D Left Shift Space Left Ctrl): Left Ctrl blocked\n"),
               std::string::npos)
         << report;
-    EXPECT_EQ(map.rolloverSummary(), "Rollover test: 6-key rollover: every set of up to 6 arrived whole; 7 keys: Left "
-                                     "Ctrl blocked.\n  failed: Gaming set, 7 keys (W A S D Left Shift Space Left "
+    EXPECT_EQ(map.rolloverSummary(), "Rollover test: Less than 7-key rollover: 7 keys: Left Ctrl blocked; no smaller "
+                                     "set was tried.\n  failed: Gaming set, 7 keys (W A S D Left Shift Space Left "
                                      "Ctrl): Left Ctrl blocked\n");
     EXPECT_NE(map.neverPressedSummary().find(map.rolloverSummary()), std::string::npos);
 }

@@ -9,6 +9,9 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -258,6 +261,60 @@ private slots:
         QFile::remove(path);
         map.mnuMapSave->trigger();
         QVERIFY(!QFile::exists(path));
+    }
+
+    void aReportNamedJsonIsOneObjectForScripts()
+    {
+        KeyMap keys;
+        KeyOwner owner;
+        tap(keys, kD, 1000);
+        tap(keys, kD, 1058); // 8 ms after its release: a bounce
+        keys.rolloverTest().start();
+        keys.keyEvent({kA, true, false, 3000}, 0);
+        keys.keyEvent({kS, true, false, 3010}, 0);
+        keys.keyEvent({kQ, true, false, 3020}, 0); // no key of the home row: a phantom
+        keys.rolloverTest().stop();
+        frmKeyMap map(keys, clock_, &owner);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("keys.JSON"));
+        dialogs_->userPicks(path.toStdString());
+        map.cmdSave_Click();
+        QVERIFY(dialogs_->saveRecords.back().filter.find("JSON Files (*.json)") != std::string::npos);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonObject report = QJsonDocument::fromJson(file.readAll(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QCOMPARE(report.value("board").toString(), QStringLiteral("ANSI"));
+        QCOMPARE(report.value("tried").toInt(), 4);
+        QCOMPARE(report.value("most_held_at_once").toInt(), 3);
+        const QJsonArray all = report.value("keys").toArray();
+        QCOMPARE(all.size(), 104);
+        QJsonObject d;
+        for (const QJsonValue& key : all) {
+            if (key.toObject().value("key").toInt() == kD)
+                d = key.toObject();
+        }
+        QCOMPARE(d.value("state").toString(), QStringLiteral("chatter"));
+        QCOMPARE(d.value("presses").toInt(), 2);
+        QCOMPARE(d.value("longest_bounce_ms").toInt(), 8);
+        QCOMPARE(d.value("suggested_threshold_ms").toInt(), 10);
+        QCOMPARE(report.value("advice").toObject().value("threshold_ms").toInt(), 10);
+        const QJsonObject rollover = report.value("rollover").toObject();
+        QCOMPARE(rollover.value("grade").toString(),
+                 QStringLiteral("Less than 8-key rollover: 8 keys: D, F, J, K, L, ; blocked, Q phantom; no smaller set "
+                                "was tried"));
+        const QJsonObject home = rollover.value("sets").toArray().at(0).toObject();
+        QCOMPARE(home.value("arrived").toArray().size(), 2);
+        QCOMPARE(home.value("phantom").toArray().at(0).toObject().value("name").toString(), QStringLiteral("Q"));
+
+        // Any other name gets the text.
+        const QString text = folder.filePath(QStringLiteral("keys.txt"));
+        dialogs_->userPicks(text.toStdString());
+        map.cmdSave_Click();
+        QFile textFile(text);
+        QVERIFY(textFile.open(QIODevice::ReadOnly));
+        QCOMPARE(textFile.readAll().toStdString(), keys.report());
     }
 
     void theMenusSaveWritesTheMapAsItWasWhenTheMenuOpened()

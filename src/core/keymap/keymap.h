@@ -103,6 +103,8 @@ public:
     std::string keyDetails(PhysicalKey key) const;
     // The whole map as text, for a file.
     std::string report() const;
+    // The whole map as one JSON object, for scripts; keyboard: the device's name where the desktop tells it.
+    std::string jsonReport(const std::string& keyboard = {}) const;
     // The lines for the end of the key log: the drawn board's keys never pressed, and the rollover test's result.
     std::string neverPressedSummary() const;
 
@@ -119,6 +121,8 @@ private:
     std::string nameList(const std::vector<PhysicalKey>& keys) const;
     KeyNamer namer() const;
     std::string codes(const Key& key) const;
+    std::string jsonKey(PhysicalKey id) const;
+    std::string jsonRollover() const;
 
     int chatterMs_;
     bool scanCodes_ = false;

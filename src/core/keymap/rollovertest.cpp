@@ -213,11 +213,19 @@ std::string RolloverTest::gradeLine(const KeyNamer& name) const
                "-key rollover: every set tried (up to " + upTo + ") arrived whole";
     }
     const size_t failed = firstFailed->set->keys.size();
+    // The rollover shown is the largest set tried that arrived whole: sizes between it and the failed one
+    // may not have been tried.
+    size_t whole = 0;
+    for (const RolloverResult& result : results_) {
+        if (result.whole() && result.set->keys.size() < failed)
+            whole = std::max(whole, result.set->keys.size());
+    }
     const std::string what = std::to_string(failed) + " keys: " + faults(*firstFailed, name);
-    if (failed <= kSmallestSweep)
-        return "Not even " + std::to_string(failed) + " keys arrived together; " + what;
-    const std::string whole = std::to_string(failed - 1);
-    return whole + "-key rollover: every set of up to " + whole + " arrived whole; " + what;
+    if (whole == 0)
+        return "Less than " + std::to_string(failed) + "-key rollover: " + what +
+               (failed > kSmallestSweep ? "; no smaller set was tried" : "");
+    const std::string upTo = std::to_string(whole);
+    return upTo + "-key rollover: every set of up to " + upTo + " arrived whole; " + what;
 }
 
 std::string RolloverTest::setLine(const RolloverResult& result, const KeyNamer& name) const

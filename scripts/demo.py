@@ -1,5 +1,6 @@
-"""Shows Lumitap working on a virtual display: presses keys, opens the menu and
-both dialogs, and saves a screenshot of each step and the recorded audio.
+"""Shows Lumitap working on a virtual display: presses keys, opens the menu,
+both dialogs and the key map with its rollover test, and saves a screenshot of
+each step and the recorded audio.
 
     python3 scripts/demo.py [FOLDER]
 
@@ -87,6 +88,40 @@ class Demo:
         wid = windows.open_dialog(app, windows.ABOUT_KEYS, windows.ABOUT_CAPTION)
         self.shot("6-about.png", "the About box", app.geometry(wid))
         windows.close_dialog(app, wid, windows.ABOUT_CAPTION)
+
+        self.step("opening the Key Map from the menu, typing a few keys")
+        app.focus()
+        windows.open_menu(app)
+        app.xdotool("key", "m")
+        keymap = wait_until(lambda: windows.find_window(app, "Lumitap Key Map"), 10, "the key map", interval=0.05)
+        # The main window top left and the map below it, as a window manager would place them on a larger screen:
+        # the main window's menu stays where the demo right-clicks it.
+        app.xdotool("windowmove", "--sync", app.wid, 0, 0)
+        app.forget_geometry()
+        app.xdotool("windowmove", "--sync", keymap, 0, app.geometry()[3] + 20)
+        windows.settle(app, keymap)
+        app.focus()
+        for key in ("q", "w", "e", "r", "t", "y"):
+            app.tap(key)
+
+        self.step("starting the rollover test from the key map's menu and holding most of the home row")
+        x, y, w, _ = app.geometry(keymap)
+        app.xdotool("mousemove", "--sync", x + w // 2, y + 10)
+        app.xdotool("click", 3)
+        wait_until(lambda: len(app.visible_windows()) > 2, 10, "the key map's menu", interval=0.05)
+        app.park_pointer()
+        app.xdotool("key", "t")
+        app.focus()
+        # Six of its eight keys: the two not held yet show their outline alone.
+        home_row = ("a", "s", "d", "f", "j", "k")
+        for key in home_row:
+            app.press(key)
+        windows.settle(app, keymap)
+        self.shot("7-keymap-rollover.png", "the key map's rollover test, six keys of the home row held",
+                  app.geometry(keymap))
+        for key in reversed(home_row):
+            app.release(key)
+        app.tap("Return")
 
         self.step("choosing Exit from the menu")
         app.focus()

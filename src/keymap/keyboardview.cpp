@@ -174,7 +174,9 @@ void KeyboardView::drawToHold(QPainter& painter, const QRectF& rect) const
     const double u = unit();
     const double width = std::max(2.0, kToHoldWidth * u);
     QPen pen(kToHold, width, Qt::DashLine);
-    pen.setDashPattern({1, 1});
+    pen.setDashPattern({1.5, 1});
+    // Flat ends: square ones would close the gaps between the dashes.
+    pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(rect.adjusted(width / 2, width / 2, -width / 2, -width / 2), 0.12 * u, 0.12 * u);

@@ -59,6 +59,20 @@ int framePixels(const KeyboardView& view, const QImage& picture, PhysicalKey key
     return black;
 }
 
+// The share of dark pixels down the middle of the frame's left side, away from its corners: 1 for a solid line.
+double frameDarkShare(const KeyboardView& view, const QImage& picture, PhysicalKey key)
+{
+    const QRectF cell = view.keyRect(key);
+    const double ratio = view.devicePixelRatioF();
+    const int x = qRound((cell.left() + 1) * ratio);
+    int dark = 0;
+    int rows = 0;
+    for (int y = qRound((cell.top() + 0.2 * cell.height()) * ratio);
+         y < qRound((cell.bottom() - 0.2 * cell.height()) * ratio); ++y, ++rows)
+        dark += picture.pixelColor(x, y).lightness() < 60 ? 1 : 0;
+    return rows ? static_cast<double>(dark) / rows : 0;
+}
+
 void tap(KeyMap& keys, PhysicalKey key, uint32_t at, uint32_t held = 50)
 {
     keys.keyEvent({key, true, false, at}, 0);
@@ -383,6 +397,9 @@ private slots:
         QCOMPARE(map.picKeyboard->geometry(), board); // the board keeps its place
         const QImage picture = map.picKeyboard->grab().toImage();
         QVERIFY2(framePixels(*map.picKeyboard, picture, kA) > 5, "A is outlined");
+        // Dashed, unlike the solid frame of a held key.
+        const double share = frameDarkShare(*map.picKeyboard, picture, kA);
+        QVERIFY2(share > 0.3 && share < 0.85, qPrintable(QStringLiteral("dark share %1").arg(share)));
         QCOMPARE(framePixels(*map.picKeyboard, picture, kQ), 0);
 
         const PhysicalKey home[] = {30, 31, 32, 33, 36, 37, 38, 39};

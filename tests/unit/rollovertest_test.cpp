@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +67,15 @@ std::vector<std::string> holdOn(const RolloverSet& set, size_t most)
         steps.push_back("-" + usCaption(set.keys[i]));
     steps.insert(steps.end(), {"+Enter", "-Enter"});
     return steps;
+}
+
+// A case's sentence as a test name.
+std::string testName(const char* sentence)
+{
+    std::string name;
+    for (const char* c = sentence; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
 }
 
 std::string names(const std::vector<PhysicalKey>& keys)
@@ -170,12 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "A S D F J K L ;",
                 "",
                 ""}),
-    [](const testing::TestParamInfo<SetCase>& info) {
-        std::string name;
-        for (const char* c = info.param.name; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<SetCase>& info) { return testName(info.param.name); });
 
 struct GradeCase
 {
@@ -250,12 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "4-key rollover: every set of up to 4 arrived whole; 7 keys: O blocked",
                               {"Sweep, 7 keys (Q W E R U I O): O blocked"}},
                     GradeCase{"every set skipped", std::vector<size_t>(11, 0), {}, "No set was tried", {}}),
-    [](const testing::TestParamInfo<GradeCase>& info) {
-        std::string name;
-        for (const char* c = info.param.name; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<GradeCase>& info) { return testName(info.param.name); });
 
 TEST(RolloverTestTest, FollowsTheSetUnderWayAndItsHeldKeysForTheMap)
 {

@@ -4,6 +4,7 @@
 #include "main_window/keylogger.h"
 #include "platform/nativewindow.h"
 #include "platform/qt/quitsignals.h"
+#include "platform/runningmark.h"
 #include "platform/services.h"
 #include "platform/standardstreams.h"
 #include "settings/frmsettings.h"
@@ -31,8 +32,11 @@ QStringList argumentsOf(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    platform::markRunning();
     platform::openClosedStandardStreams();
     const CommandLine options = parseCommandLine(argumentsOf(argc, argv));
+    if (options.action != CommandLine::Action::Run || options.log)
+        platform::showOnParentConsole();
     switch (options.action) {
     case CommandLine::Action::ShowHelp:
     case CommandLine::Action::ShowVersion:
@@ -90,8 +94,10 @@ int main(int argc, char* argv[])
     });
     window.keyMap().setChatterMs(options.chatterMs);
     window.Load();
-    window.setGeometry(
-        QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), window.screen()->availableGeometry()));
+    // With the map, at the top: the map opens below it, whole, where no screen has room beside it.
+    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight,
+                                           Qt::AlignHCenter | (options.map ? Qt::AlignTop : Qt::AlignVCenter),
+                                           window.size(), window.screen()->availableGeometry()));
     // The map first: desktops give the keys to the window shown last, and they belong to the main window.
     if (options.map)
         window.mnuContextKeyMap_Click();

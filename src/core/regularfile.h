@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Paths are bytes: a file's name as Linux has it, UTF-8 on Windows (whose
+// names are UTF-16, and its code page cannot hold every one).
+
 // What a path names, a link followed; the size only for a regular file.
 enum class FileKind
 {

@@ -8,6 +8,8 @@ namespace platform {
 // them go nowhere, and no handle of the program can take their place.
 void openClosedStandardStreams() {}
 
+// The Windows form of showOnParentConsole() is in win32/console.cpp.
+
 } // namespace platform
 
 #else
@@ -32,6 +34,9 @@ void openClosedStandardStreams()
         }
     }
 }
+
+// A terminal's streams reach a program on Linux as they are.
+void showOnParentConsole() {}
 
 } // namespace platform
 

@@ -57,7 +57,7 @@ QString kindOf(FileKind kind)
 // file of a settings file's size or is not there at all. A link is followed.
 std::optional<QString> fileProblem(const QString& path)
 {
-    const FileStatus st = fileStatus(QFile::encodeName(path).toStdString());
+    const FileStatus st = fileStatus(toSettingBytes(path));
     if (st.kind == FileKind::Missing)
         return std::nullopt;
     const QFileInfo link(path);
@@ -135,7 +135,7 @@ std::optional<QString> takeLock(QLockFile& lock, const QString& path)
     // Reading what is no lock file could block (a FIFO) or take long (a large file).
     if (QFileInfo(lockPath).isSymLink())
         return QStringLiteral("The lock file %1 is a link, not a lock file.").arg(lockPath) + kRemoveIt;
-    if (const FileStatus st = fileStatus(QFile::encodeName(lockPath).toStdString()); st.kind != FileKind::Missing) {
+    if (const FileStatus st = fileStatus(toSettingBytes(lockPath)); st.kind != FileKind::Missing) {
         if (st.kind != FileKind::Regular)
             return QStringLiteral("The lock file %1 is %2, not a lock file.").arg(lockPath, kindOf(st.kind)) +
                    kRemoveIt;
@@ -185,7 +185,7 @@ std::optional<QString> save(const QString& path, const std::vector<ConfEntry>& v
     // Read under the lock: what another instance saved a moment ago is kept.
     std::string text;
     if (QFileInfo(path).exists()) {
-        const auto bytes = readRegularFile(QFile::encodeName(path).toStdString(), kMaxFileBytes);
+        const auto bytes = readRegularFile(toSettingBytes(path), kMaxFileBytes);
         if (!bytes) {
             if (const auto problem = fileProblem(path))
                 return *problem + QStringLiteral(" Nothing was saved, and it is left as it is.");
@@ -222,7 +222,7 @@ QString ReadSetting(const QString& application, const QString& section, const QS
 {
     // Read as the file is now: nothing is kept from an earlier read.
     const QString path = settingsPathFor(application);
-    const auto bytes = readRegularFile(QFile::encodeName(path).toStdString(), kMaxFileBytes);
+    const auto bytes = readRegularFile(toSettingBytes(path), kMaxFileBytes);
     if (!bytes) {
         if (const auto problem = fileProblem(path))
             reportUnreadable(*problem);

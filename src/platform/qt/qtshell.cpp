@@ -9,9 +9,11 @@
 namespace platform {
 namespace {
 
+// Paths are UTF-8: the bytes of file names on Linux (as Qt takes them), and
+// on Windows the program's own form of its UTF-16 names, never the ANSI code page.
 QString decodePath(const std::string& path)
 {
-    return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+    return QString::fromUtf8(path.data(), qsizetype(path.size()));
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 
 namespace {
 
-// Paths come in the system's code page (the program's file names are made with
-// QFile::encodeName, which uses it on Windows).
+// Paths are UTF-8 in the program on Windows, and UTF-16 to the system: the
+// system's code page cannot name every file.
 std::wstring widePath(const std::string& path)
 {
-    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
     return wide;
 }
 

@@ -20,7 +20,9 @@ namespace platform {
 // the window never waits on it longer than a tone lasts: a tone asked for
 // before it is open waits for it within the time it holds the caller anyway,
 // and sounds whole once it is open; only a tone that has ended before the
-// output opened is silent.
+// output opened is silent. An output that failed to open, or went away (a
+// headset unplugged, a remote session ended), is opened again in the same way
+// at the next tone.
 class Win32AudioDevice : public AudioDevice
 {
 public:
@@ -39,18 +41,23 @@ public:
 
 private:
     struct Block; // a tone handed to the wave output, kept until it has played
+    void startOpening();
+    bool write(std::unique_ptr<Block> block);
+    void closeOutput();
     void reclaimPlayedBlocks();
+    void playSound(const void* sound, unsigned flags, WaveImage image);
 
-    std::once_flag opening_;
     std::thread opener_;
     std::atomic<void*> output_{nullptr}; // the wave output, once open
     std::mutex openMutex_;
     std::condition_variable openDone_;
     bool openFinished_ = false; // whether the opener has ended, the output open or not
     std::vector<std::unique_ptr<Block>> blocks_;
-    // The image PlaySound reads from: kept until the system has been told to
-    // play another one or to stop.
+    // The image PlaySound reads from, and the one before it: each is kept until
+    // the call to PlaySound after the one that replaced it, so that no version
+    // of the system can still be reading it when it goes.
     WaveImage playing_;
+    WaveImage replaced_;
 };
 
 } // namespace platform

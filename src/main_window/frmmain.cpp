@@ -12,6 +12,7 @@
 #include "settings/settingsstore.h"
 #include "system/mmain.h"
 #include "system/osversion.h"
+#include "system/placement.h"
 #include "system/twips.h"
 
 #include <QApplication>
@@ -209,6 +210,18 @@ void frmMain::mnuContextKeyMap_Click()
         // It passes its keys on to this window: the keyboard leaving it ends a key shown, too.
         keyMapWindow->installEventFilter(this);
     }
+    if (!keyMapWindow->isVisible()) {
+        // Beside this window, never over its colour (where the desktop lets the program place its windows).
+        const QRect frame = frameGeometry(), inner = geometry();
+        const QMargins edges(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                             frame.bottom() - inner.bottom());
+        const Placement placed =
+            placeBeside(frame, keyMapWindow->size().grownBy(edges), keyMapWindow->minimumSizeHint().grownBy(edges),
+                        screen()->availableGeometry(), twipsToPixels(120, logicalDpiX()));
+        move(placed.firstAt);
+        keyMapWindow->resize(placed.second.size().shrunkBy(edges));
+        keyMapWindow->move(placed.second.topLeft());
+    }
     keyMapWindow->show();
     keyMapWindow->raise();
 }
@@ -333,7 +346,7 @@ namespace {
 KeyMapEvent mapEvent(const QKeyEvent& key)
 {
     return {platform::physicalKey(key.nativeScanCode()), key.type() == QEvent::KeyPress, isAutoRepeat(key),
-            static_cast<uint32_t>(key.timestamp()), key.nativeScanCode(), virtualKeyCode(key)};
+            static_cast<uint32_t>(key.timestamp()),      key.nativeScanCode(),           virtualKeyCode(key)};
 }
 
 } // namespace

@@ -15,7 +15,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import RED, HarnessError, LoggingLumitap, Lumitap, binary, tool, wait_until  # noqa: E402
+from harness import RED, SCREEN, HarnessError, LoggingLumitap, Lumitap, binary, tool, wait_until  # noqa: E402
 from keymap_board import (A, CAPS, F1, HELD, MAP_CAPTION, NOT_TRIED, Q, ROLLOVER_GRADE, TRIED,  # noqa: E402
                           BoardOnScreen, MapDriver, bounce_and_double_tap, check_rollover_summary, relabel,
                           rollover_run, walk_board)
@@ -322,6 +322,23 @@ class KeyMapTest(unittest.TestCase):
             advice = f"Suggested chatter threshold for this keyboard: {keyboard} ms, the largest any key needs.\n"
             self.assertIn("\n" + advice, report)
             self.assertTrue(summary.endswith(advice), summary)
+
+
+    def test_the_map_opens_beside_the_main_window_never_over_it(self):
+        # Opened at start, and from the menu over a main window in the middle of a screen too small to hold the
+        # map beside it at its full size.
+        for how in ("--map", "menu"):
+            with self.subTest(how=how), (MapLumitap(SETTINGS) if how == "--map" else Lumitap(SETTINGS)) as app:
+                if how == "menu":
+                    windows.open_menu(app)
+                    app.tap("m")
+                found = wait_until(lambda: windows.find_window(app, MAP_CAPTION), 10, "the key map", interval=0.05)
+                windows.settle(app, found)
+                (x, y, w, h), (mx, my, mw, mh) = app.geometry(), app.geometry(found)
+                overlap = min(x + w, mx + mw) > max(x, mx) and min(y + h, my + mh) > max(y, my)
+                self.assertFalse(overlap, f"the map {(mx, my, mw, mh)} lies over the main window {(x, y, w, h)}")
+                self.assertTrue(mx >= 0 and my >= 0 and mx + mw <= SCREEN[0] and my + mh <= SCREEN[1],
+                                f"the map {(mx, my, mw, mh)} is not within the screen {SCREEN}")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 """Lumitap.exe under Wine: start-up, colours on press and release, the error keys, the tone and an
-embedded sound measured on the sound server, the Alt and F10 echo, and settings kept across runs."""
+embedded sound measured on the sound server, the Alt and F10 echo, settings kept across runs, and the key map
+opened beside the main window."""
 
 import json
 import os
@@ -7,6 +8,8 @@ import time
 import unittest
 
 from wineharness import GREEN, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
+from harness import SCREEN  # noqa: E402 (found through wineharness's path)
+from keymap_board import MAP_CAPTION  # noqa: E402
 
 QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
 
@@ -158,6 +161,17 @@ class WineProgramTest(WineTestCase):
             [(segment, hertz)] = app.wait_tones(1, timeout=10)
             self.assertNotAlmostEqual(hertz, 1308, delta=40)
             self.assertAlmostEqual(segment.length_ms, 316, delta=20)
+
+
+    def test_the_key_map_opens_beside_the_main_window(self):
+        with WineLumitap(self.session, QUIET, args=["--map"]) as app:
+            app.wait_color(RED, timeout=20)
+            found = app.wait_window(MAP_CAPTION, timeout=20)
+            (x, y, w, h), (mx, my, mw, mh) = app.geometry(), app.geometry(found)
+            overlap = min(x + w, mx + mw) > max(x, mx) and min(y + h, my + mh) > max(y, my)
+            self.assertFalse(overlap, f"the map {(mx, my, mw, mh)} lies over the main window {(x, y, w, h)}")
+            self.assertTrue(mx >= 0 and my >= 0 and mx + mw <= SCREEN[0] and my + mh <= SCREEN[1],
+                            f"the map {(mx, my, mw, mh)} is not within the screen {SCREEN}")
 
 
 if __name__ == "__main__":

@@ -13,6 +13,8 @@ build=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6svg6 fonts-dejavu-core
   libsdl2-dev libpulse-dev libx11-dev libxtst-dev
+  # The input extension: the keyboard's name in the key map's report.
+  libxi-dev
   # The key map's captions from the keyboard layout.
   libxkbcommon-dev libxkbcommon-x11-dev
   # Wayland: the shortcut lock's protocol code and Qt's Wayland plugin.

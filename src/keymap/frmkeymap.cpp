@@ -200,7 +200,13 @@ void frmKeyMap::tmrStuck_Timer()
 
 frmKeyMap::Report frmKeyMap::report() const
 {
-    return {keys_.report(), keys_.jsonReport()};
+    // The keyboard that sent the most keys, where the desktop names it.
+    std::string keyboard;
+    if (const platform::KeyboardNames* names = platform::services().keyboardNames.get()) {
+        if (const std::vector<std::string> keyboards = names->keyboards(); !keyboards.empty())
+            keyboard = keyboards.front();
+    }
+    return {keys_.report(keyboard), keys_.jsonReport(keyboard)};
 }
 
 void frmKeyMap::cmdSave_Click()

@@ -18,6 +18,7 @@
 #include "platform/wayland/waylandkeylabels.h"
 #include "platform/wayland/waylandshortcutlock.h"
 #include "platform/x11/x11display.h"
+#include "platform/x11/x11keyboardnames.h"
 #include "platform/x11/x11keyinjector.h"
 #include "platform/x11/x11keylabels.h"
 #include "platform/x11/x11shortcutlock.h"
@@ -64,6 +65,9 @@ void installLinuxServices(Services& s)
         s.keys = std::make_unique<X11KeyInjector>();
         s.shortcutLock = std::make_unique<X11ShortcutLock>(runsThroughXWayland());
         s.keyLabels = std::make_unique<X11KeyLabels>();
+        // Under XWayland every key comes from XWayland's one virtual keyboard: no name worth giving.
+        if (!runsThroughXWayland())
+            s.keyboardNames = std::make_unique<X11KeyboardNames>();
     }
     s.version = std::make_unique<LinuxVersionInfo>();
     s.registry = std::make_unique<LinuxRegistry>();

@@ -2,6 +2,7 @@
 
 #include "core/dialogs/systemdialogs.h"
 #include "core/host/audiodevice.h"
+#include "core/host/keyboardnames.h"
 #include "core/host/keyinjector.h"
 #include "core/host/keylabels.h"
 #include "core/host/registry.h"
@@ -21,6 +22,8 @@ struct Services
     std::unique_ptr<KeyInjector> keys;
     // Null where the desktop tells no layout: the key map shows US captions.
     std::unique_ptr<KeyLabels> keyLabels;
+    // Null where the desktop does not tell which device a key came from.
+    std::unique_ptr<KeyboardNames> keyboardNames;
     std::unique_ptr<ShortcutLock> shortcutLock;
     std::unique_ptr<VersionInfo> version;
     std::unique_ptr<Registry> registry;

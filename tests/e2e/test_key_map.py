@@ -8,6 +8,7 @@ a suggested chatter threshold between them, in the report and in the --log summa
 started from the map's menu, outlines each set in turn; sets held whole arrive whole, and one held without a
 key and with another gives that key blocked and the other phantom, in the report and the summary."""
 
+import json
 import math
 import os
 import subprocess
@@ -16,7 +17,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import RED, SCREEN, HarnessError, LoggingLumitap, Lumitap, binary, tool, wait_until  # noqa: E402
-from keymap_board import (A, CAPS, F1, HELD, MAP_CAPTION, NOT_TRIED, Q, ROLLOVER_GRADE, TRIED,  # noqa: E402
+from keymap_board import (A, ADDED, CAPS, DROPPED, F1, FAULTY_SET, HELD, MAP_CAPTION, NOT_TRIED, Q,  # noqa: E402
+                          ROLLOVER_GRADE, TRIED,
                           BoardOnScreen, MapDriver, bounce_and_double_tap, check_rollover_summary, relabel,
                           rollover_run, walk_board)
 import windows  # noqa: E402
@@ -138,9 +140,9 @@ class MapLumitap(Lumitap, MapDriver):
             self.release(code)
         self.xdotool("key", key)
 
-    def save_report(self, release=()):
-        """The report saved from the map's menu into the test's folder, as text."""
-        report = os.path.join(self.dir, "keys.txt")
+    def save_report(self, release=(), name="keys.txt"):
+        """The report saved from the map's menu into the test's folder: text, or JSON for a name ending in .json."""
+        report = os.path.join(self.dir, name)
         self.map_menu("s", release)
         dialog = wait_until(lambda: windows.find_window(self, SAVE_CAPTION), 10, "the save dialog", interval=0.05)
         self.focus(dialog)
@@ -262,6 +264,19 @@ class KeyMapTest(unittest.TestCase):
                           "  Sweep, 7 keys (Q W E R U I O): O blocked, G phantom\n"
                           "  Sweep, 8 keys (Q W E R U I O P): arrived whole\n", text)
             self.assertTrue(text.endswith("  Sweep, 10 keys (Q W E R U I O P V N): arrived whole\n"), text)
+            # The keys came through XTest: the input extension names its device.
+            self.assertIn("\nKeyboard: Virtual core XTEST keyboard\n", text)
+
+            app.focus()
+            report = json.loads(app.save_report(name="keys.json"))
+            self.assertEqual(report["keyboard"], "Virtual core XTEST keyboard")
+            self.assertEqual(report["rollover"]["grade"], ROLLOVER_GRADE)
+            faulty = report["rollover"]["sets"][FAULTY_SET]
+            self.assertEqual((faulty["name"], faulty["size"], faulty["result"]), ("sweep", 7, "failed"))
+            self.assertEqual([k["key"] for k in faulty["blocked"]], [DROPPED])
+            self.assertEqual([k["key"] for k in faulty["phantom"]], [ADDED])
+            self.assertEqual([s["result"] for s in report["rollover"]["sets"]].count("whole"), 10)
+            self.assertEqual(report["most_held_at_once"], 10)
 
             app.focus()
             app.close_window()

@@ -55,6 +55,10 @@ TEST(KeyMapJsonTest, StartsWithTheBoardLayoutKeyboardAndCounts)
               0u)
         << json;
     EXPECT_NE(KeyMap().jsonReport().find("  \"layout\": null,\n  \"keyboard\": null,\n"), std::string::npos);
+    // The text report names the keyboard where it is known.
+    EXPECT_NE(shortTest().report("USB Keyboard").find("\nLayout: English (US)\nKeyboard: USB Keyboard\n"),
+              std::string::npos);
+    EXPECT_EQ(shortTest().report().find("Keyboard:"), std::string::npos);
 }
 
 TEST(KeyMapJsonTest, GivesEachKeyItsCodesPressesChatterAndAdvice)

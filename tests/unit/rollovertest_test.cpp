@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,11 @@ struct SetCase
     std::string phantom;
 };
 
+void PrintTo(const SetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RolloverSetResultTest : public testing::TestWithParam<SetCase>
 {
 };
@@ -191,6 +197,11 @@ struct GradeCase
     std::string grade;
     std::vector<std::string> failed;
 };
+
+void PrintTo(const GradeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RolloverGradeTest : public testing::TestWithParam<GradeCase>
 {

@@ -73,6 +73,13 @@ double frameDarkShare(const KeyboardView& view, const QImage& picture, PhysicalK
     return rows ? static_cast<double>(dark) / rows : 0;
 }
 
+// Two keyboards, the first of them the one that sent the most keys.
+class TwoKeyboards : public platform::KeyboardNames
+{
+public:
+    std::vector<std::string> keyboards() const override { return {"Cherry USB Keyboard", "Laptop Keyboard"}; }
+};
+
 void tap(KeyMap& keys, PhysicalKey key, uint32_t at, uint32_t held = 50)
 {
     keys.keyEvent({key, true, false, at}, 0);
@@ -93,6 +100,7 @@ private slots:
         labels_ = static_cast<FakeKeyLabels*>(platform::services().keyLabels.get());
         platform::services().dialogs = std::make_unique<FakeSystemDialogs>();
         dialogs_ = static_cast<FakeSystemDialogs*>(platform::services().dialogs.get());
+        platform::services().keyboardNames.reset();
         clock_.start();
     }
 
@@ -288,6 +296,7 @@ private slots:
         keys.keyEvent({kS, true, false, 3010}, 0);
         keys.keyEvent({kQ, true, false, 3020}, 0); // no key of the home row: a phantom
         keys.rolloverTest().stop();
+        platform::services().keyboardNames = std::make_unique<TwoKeyboards>();
         frmKeyMap map(keys, clock_, &owner);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("keys.JSON"));
@@ -300,6 +309,7 @@ private slots:
         const QJsonObject report = QJsonDocument::fromJson(file.readAll(), &error).object();
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
         QCOMPARE(report.value("board").toString(), QStringLiteral("ANSI"));
+        QCOMPARE(report.value("keyboard").toString(), QStringLiteral("Cherry USB Keyboard"));
         QCOMPARE(report.value("tried").toInt(), 4);
         QCOMPARE(report.value("most_held_at_once").toInt(), 3);
         const QJsonArray all = report.value("keys").toArray();
@@ -328,7 +338,7 @@ private slots:
         map.cmdSave_Click();
         QFile textFile(text);
         QVERIFY(textFile.open(QIODevice::ReadOnly));
-        QCOMPARE(textFile.readAll().toStdString(), keys.report());
+        QCOMPARE(textFile.readAll().toStdString(), keys.report("Cherry USB Keyboard"));
     }
 
     void theMenusSaveWritesTheMapAsItWasWhenTheMenuOpened()

@@ -243,7 +243,7 @@ std::string KeyMap::nameList(const std::vector<PhysicalKey>& keys) const
     return text;
 }
 
-std::string KeyMap::report() const
+std::string KeyMap::report(const std::string& keyboard) const
 {
     std::vector<PhysicalKey> tried;
     for (const BoardKey& key : boardKeys(board_)) {
@@ -254,6 +254,8 @@ std::string KeyMap::report() const
     std::string text = "Lumitap key map\n";
     text += "Board: " + boardName(board_) + "\n";
     text += "Layout: " + (layoutName_.empty() ? std::string("US captions") : layoutName_) + "\n";
+    if (!keyboard.empty())
+        text += "Keyboard: " + keyboard + "\n";
     text += countLine() + ".\n";
     text += heldLine() + ".\n\n";
     text += "Keys tried (" + std::to_string(tried.size()) + "): " + nameList(tried) + ".\n";

@@ -101,8 +101,8 @@ public:
     std::string lastKeyLine() const;
     // One key's presses, bounces and the chatter advice, for its hover text.
     std::string keyDetails(PhysicalKey key) const;
-    // The whole map as text, for a file.
-    std::string report() const;
+    // The whole map as text, for a file; keyboard: the device's name where the desktop tells it.
+    std::string report(const std::string& keyboard = {}) const;
     // The whole map as one JSON object, for scripts; keyboard: the device's name where the desktop tells it.
     std::string jsonReport(const std::string& keyboard = {}) const;
     // The lines for the end of the key log: the drawn board's keys never pressed, and the rollover test's result.

@@ -18,16 +18,7 @@ inline constexpr bool kNativeCodesAreScanCodes = false;
 inline PhysicalKey physicalKey(uint32_t nativeScanCode)
 {
 #ifdef _WIN32
-    // The toolkit marks E0-prefixed keys with bit 8. Num Lock comes marked,
-    // although it has no prefix, and Pause comes as Num Lock's bare code.
-    constexpr uint32_t kExtendedBit = 0x100;
-    constexpr uint32_t kNumLock = 0x45;
-    if (nativeScanCode == (kExtendedBit | kNumLock))
-        return physicalKeyFromScanCode(kNumLock);
-    if (nativeScanCode == kNumLock)
-        return physicalKeyFromScanCode(kPauseScanCode);
-    const uint32_t scanCode = nativeScanCode & 0xFF;
-    return physicalKeyFromScanCode((nativeScanCode & kExtendedBit) ? kExtendedScanCode | scanCode : scanCode);
+    return physicalKeyFromToolkitScanCode(nativeScanCode);
 #else
     // X11 and Wayland key codes are the input event codes + 8.
     constexpr uint32_t kOffset = 8;

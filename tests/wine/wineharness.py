@@ -335,8 +335,11 @@ class KeyProbe:
     """tests/wine/tools/keyprobe.c in the session: another program's low-level keyboard hook and a window that can
     take the keyboard."""
 
-    def __init__(self, session):
-        self.proc, self.out = session.spawn(session.tool("keyprobe"), name="the key probe")
+    def __init__(self, session, detail=False):
+        """detail: each key's line also gives its scan code, extended flag and time, and the foreground
+        window's changes are said (see keyprobe.c)."""
+        args = ["detail"] if detail else []
+        self.proc, self.out = session.spawn(session.tool("keyprobe"), *args, name="the key probe")
         line = self.out.next(timeout=60)
         if line != "ready":
             raise HarnessError(f"the key probe did not start: {line}")

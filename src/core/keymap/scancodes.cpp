@@ -57,7 +57,11 @@ constexpr std::pair<PhysicalKey, uint32_t> kDifferent[] = {{96, 0xE01C},
                                                            {155, 0xE06C},
                                                            {217, 0xE065},
                                                            {142, 0xE05F},
-                                                           {116, 0xE05E}};
+                                                           {116, 0xE05E},
+                                                           // Second codes, after each key's own: Ctrl+Pause
+                                                           // (VK_CANCEL) and Alt+Print Screen (SysRq).
+                                                           {119, 0xE046},
+                                                           {99, 0x54}};
 
 constexpr PhysicalKey kLastPlain = 88;
 
@@ -72,6 +76,18 @@ PhysicalKey physicalKeyFromScanCode(uint32_t scanCode)
     if (scanCode >= 1 && scanCode <= kLastPlain)
         return static_cast<PhysicalKey>(scanCode);
     return 0;
+}
+
+PhysicalKey physicalKeyFromToolkitScanCode(uint32_t nativeScanCode)
+{
+    // Num Lock comes marked, although it has no prefix, and Pause comes as Num Lock's bare code.
+    constexpr uint32_t kNumLock = 0x45;
+    if (nativeScanCode == (kToolkitExtendedBit | kNumLock))
+        return physicalKeyFromScanCode(kNumLock);
+    if (nativeScanCode == kNumLock)
+        return physicalKeyFromScanCode(kPauseScanCode);
+    const uint32_t scanCode = nativeScanCode & 0xFF;
+    return physicalKeyFromScanCode((nativeScanCode & kToolkitExtendedBit) ? kExtendedScanCode | scanCode : scanCode);
 }
 
 uint32_t scanCodeFromPhysicalKey(PhysicalKey key)

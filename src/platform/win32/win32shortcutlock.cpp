@@ -1,7 +1,11 @@
 #include "platform/win32/win32shortcutlock.h"
 
+#include "core/keymap/scancodes.h"
+
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QKeyEvent>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <array>
 #include <future>
@@ -15,8 +19,29 @@ namespace {
 // The lock whose hook runs; there is one per program.
 std::atomic<Win32ShortcutLock*> g_lock{nullptr};
 
+// The windows whose being in the foreground lets the hook keep keys: the attached window and the one passing
+// keys to it. Read in the hook against the foreground window, so that a click on another window ends the
+// keeping at once, even while a tone holds the window's thread.
+std::atomic<HWND> g_window{nullptr};
+std::atomic<HWND> g_passer{nullptr};
+
 // Keys held down as the hook saw them, to mark a held key's repeats. Used on the hook's thread only.
 std::array<bool, 256> g_down{};
+
+bool keepsFor(HWND foreground)
+{
+    return foreground && (foreground == g_window.load() || foreground == g_passer.load());
+}
+
+HWND handleOf(const QWidget* widget)
+{
+    return widget ? reinterpret_cast<HWND>(widget->window()->winId()) : nullptr;
+}
+
+bool isKeyMessage(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
 
 bool isDown(int virtualKey)
 {
@@ -71,10 +96,15 @@ bool Win32ShortcutLock::keepsFromSystem(uint32_t virtualKey, bool altDown, bool 
 
 void Win32ShortcutLock::update()
 {
-    if (wanted())
+    if (wanted()) {
+        g_window = handleOf(window_);
+        g_passer = passer_ && passer_->isVisible() ? handleOf(passer_) : nullptr;
         hook();
-    else
+    } else {
+        g_window = nullptr;
+        g_passer = nullptr;
         unhook();
+    }
 }
 
 void Win32ShortcutLock::hook()
@@ -124,25 +154,49 @@ intptr_t Win32ShortcutLock::hookProcedure(int code, uintptr_t wParam, intptr_t l
     // Wine leaves LLKHF_ALTDOWN clear: the key state says it on both.
     const bool altDown = (key->flags & LLKHF_ALTDOWN) != 0 || isDown(VK_MENU);
     const bool up = wParam == WM_KEYUP || wParam == WM_SYSKEYUP;
-    // A release is kept when its press was, whatever the modifiers are by then.
-    if (!(up ? g_down[key->vkCode] : keepsFromSystem(key->vkCode, altDown, isDown(VK_CONTROL))))
+    // A release is kept when its press was, whatever the modifiers or the foreground are by then; a press only
+    // while one of the lock's windows is the foreground window.
+    if (!(up ? g_down[key->vkCode]
+             : keepsFor(GetForegroundWindow()) && keepsFromSystem(key->vkCode, altDown, isDown(VK_CONTROL))))
         return CallNextHookEx(nullptr, code, wParam, lParam);
     const bool autoRepeat = !up && g_down[key->vkCode];
     g_down[key->vkCode] = !up;
-    const uint32_t virtualKey = key->vkCode, scanCode = key->scanCode;
+    // The key as the window would have had it: the scan code with its extended bit, and the event's own time
+    // (the clock of the window's key messages).
+    const uint32_t virtualKey = key->vkCode, time = key->time;
+    const uint32_t scanCode = (key->scanCode & 0xFF) | ((key->flags & LLKHF_EXTENDED) ? kToolkitExtendedBit : 0);
     const int modifiers = static_cast<int>(heldModifiers());
     QMetaObject::invokeMethod(
-        lock, [=] { lock->deliver(virtualKey, scanCode, up, autoRepeat, modifiers); }, Qt::QueuedConnection);
+        lock, [=] { lock->deliver(virtualKey, scanCode, time, up, autoRepeat, modifiers); }, Qt::QueuedConnection);
     return 1; // kept from the system
 }
 
-void Win32ShortcutLock::deliver(uint32_t virtualKey, uint32_t scanCode, bool up, bool autoRepeat, int modifiers)
+void Win32ShortcutLock::deliver(uint32_t virtualKey, uint32_t scanCode, uint32_t time, bool up, bool autoRepeat,
+                                int modifiers)
 {
-    if (!window_)
+    if (!window_ || !window_->windowHandle())
         return;
-    QKeyEvent event(up ? QEvent::KeyRelease : QEvent::KeyPress, qtKeyOf(virtualKey), Qt::KeyboardModifiers(modifiers),
-                    scanCode, virtualKey, 0, QString(), autoRepeat);
-    QCoreApplication::sendEvent(window_, &event);
+    // The keys the system queued for the window before this one come first, as they would have without the
+    // hook: the program's own events are taken before the system's input, and the hook's key would jump ahead
+    // of a modifier pressed before it. They go the way the event loop takes messages.
+    MSG pending;
+    while (PeekMessageW(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE | PM_NOYIELD) &&
+           isKeyMessage(pending.message) && static_cast<int32_t>(pending.time - time) <= 0) {
+        PeekMessageW(&pending, pending.hwnd, pending.message, pending.message, PM_REMOVE | PM_NOYIELD);
+        qintptr result = 0;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (dispatcher && dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &pending, &result))
+            continue;
+        TranslateMessage(&pending);
+        DispatchMessageW(&pending);
+    }
+    if (!window_ || !window_->windowHandle())
+        return;
+    // Through the toolkit's own queue of the window system's key events, behind the keys before it.
+    keyMessages_.note(!up, scanCode, virtualKey, time);
+    QWindowSystemInterface::handleExtendedKeyEvent(
+        window_->windowHandle(), time, up ? QEvent::KeyRelease : QEvent::KeyPress, qtKeyOf(virtualKey),
+        Qt::KeyboardModifiers(modifiers), scanCode, virtualKey, 0, QString(), autoRepeat);
 }
 
 } // namespace platform

@@ -90,7 +90,8 @@ void X11KeyboardNames::pressed(int device)
             return;
         }
     }
-    // A device seen for the first time: its name, asked on this thread.
+    // A device seen for the first time: its name, asked on this thread. Should it be gone already, the error goes
+    // to the toolkit's X error handler, which passes over it, and the device is named by its number.
     int count = 0;
     if (XIDeviceInfo* info = XIQueryDevice(display_, device, &count)) {
         if (count > 0 && info->name)

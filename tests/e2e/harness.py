@@ -94,9 +94,21 @@ class Lines:
         self._queue = queue.Queue()
         self._ended = False
         self._limit = limit
+        self._done = threading.Event()
         threading.Thread(target=self._read, args=(stream,), daemon=True).start()
 
     def _read(self, stream):
+        try:
+            self._read_lines(stream)
+        finally:
+            self._done.set()
+
+    def wait_end(self, timeout=5):
+        """Waits until the stream has been read to its end (or the line limit), so that self.seen holds all
+        the child wrote; best effort: a stream another process still holds open is left after timeout s."""
+        self._done.wait(timeout)
+
+    def _read_lines(self, stream):
         try:
             for line in stream:
                 if isinstance(line, bytes):
@@ -315,7 +327,8 @@ class Program(Session):
         self.proc = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
         self._output = []
-        threading.Thread(target=self._collect_output, daemon=True).start()
+        self._collector = threading.Thread(target=self._collect_output, daemon=True)
+        self._collector.start()
 
     def _collect_output(self):
         for line in self.proc.stdout:
@@ -325,11 +338,17 @@ class Program(Session):
         return "".join(self._output)
 
     def wait_exit(self, timeout=10):
-        """The program's exit status once it has ended."""
+        """The program's exit status once it has ended and all it printed has been read."""
         try:
-            return self.proc.wait(timeout)
+            status = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise HarnessError(f"lumitap still runs after {timeout} s") from None
+        self._read_to_end()
+        return status
+
+    def _read_to_end(self, timeout=5):
+        """Waits for the reader of the program's output to reach its end: it runs behind the program."""
+        self._collector.join(timeout)
 
 
 class Lumitap(Program):
@@ -687,6 +706,11 @@ class LoggingLumitap(Lumitap):
 
     def output(self):
         return self.err.text() if self.err else ""
+
+    def _read_to_end(self, timeout=5):
+        for lines in (self.err, self.out):
+            if lines:
+                lines.wait_end(timeout)
 
     errors = output
 

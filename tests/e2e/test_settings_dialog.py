@@ -158,8 +158,9 @@ class SettingsDialogTest(unittest.TestCase):
             app.xdotool("key", "Return")
             app.wait_window_closed(BROWSE_CAPTION)
             dialog = app.wait_window(windows.SETTINGS_CAPTION)
-            app.focus(dialog)
-            app.xdotool("key", "Return")
+            # OK by the mouse: a Return typed while the dialog takes the focus back from the chooser may come
+            # before the dialog is active again on a busy machine.
+            self.click_in(app, dialog, OK_BUTTON)
             self.wait_closed(app)
             settings = app.read_settings()
             self.assertEqual((settings["PCSpeaker"], settings["SoundCard"], settings["Sound"]), ("False", "True", path))

@@ -8,7 +8,8 @@ import time
 import unittest
 
 from wineharness import GREEN, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
-from harness import SCREEN  # noqa: E402 (found through wineharness's path)
+import audio_analysis as aa  # noqa: E402 (found through wineharness's path)
+from harness import SCREEN  # noqa: E402
 from keymap_board import MAP_CAPTION  # noqa: E402
 
 QUIET = {"PCSpeaker": "False", "SoundCard": "False"}
@@ -84,7 +85,10 @@ class WineProgramTest(WineTestCase):
                     app.wait_color(GREEN)
                     app.release("a")
                     app.wait_color(RED)
-                    [(segment, found)] = app.wait_tones(1, timeout=10)
+                    [(segment, _)] = app.wait_tones(1, timeout=10)
+                    # From the typical period: a busy machine can make Wine's output drop a stretch inside
+                    # the tone, which a count of crossings over the whole tone would read as another pitch.
+                    found = aa.steady_frequency(app.capture(), start=segment.start, end=segment.end)
                     self.assertAlmostEqual(found, hertz, delta=hertz * 0.02)
                     faded_in, faded_out = tone_ends(app.capture(), segment)
                     print(f"tone of {ms} ms at {hertz} Hz: {segment.length_ms:.1f} ms recorded, its start "

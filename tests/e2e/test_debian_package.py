@@ -96,7 +96,8 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_the_package_names_what_it_loads_at_run_time(self):
         depends = run(["dpkg-deb", "-f", self.deb, "Depends"])
-        for package in ("libsdl2-2.0-0", "libpulse0", "qt6-qpa-plugins", "libqt6widgets6", "libx11-6", "libxtst6"):
+        for package in ("libsdl2-2.0-0", "libpulse0", "qt6-qpa-plugins", "libqt6widgets6", "libx11-6", "libxtst6",
+                        "libxi6"):
             self.assertIn(package, depends)
 
     def test_installed_it_runs_has_its_manual_page_and_is_removed_cleanly(self):

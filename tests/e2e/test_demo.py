@@ -14,7 +14,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_analysis  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-SHOTS = ("1-red.png", "2-green.png", "3-pause-held-on.png", "4-menu.png", "5-settings.png", "6-about.png")
+SHOTS = ("1-red.png", "2-green.png", "3-pause-held-on.png", "4-menu.png", "5-settings.png", "6-about.png",
+         "7-keymap-rollover.png")
 
 
 def png_pixel(path, x, y):
@@ -51,8 +52,9 @@ class DemoTest(unittest.TestCase):
                 self.assertEqual((recording.getframerate(), recording.getnchannels()), (48000, 1))
             samples, _ = audio_analysis.read_samples(os.path.join(folder, "audio.wav"))
             sounds = audio_analysis.segments(samples)
-            # Three tones (A, Pause, Alt), the click of B, the About sound.
-            self.assertEqual(len(sounds), 5, sounds)
+            # Three tones (A, Pause, Alt), the click of B, the About sound; then the clicks of the keys typed
+            # with the key map open, which run together where one cuts the one before.
+            self.assertGreaterEqual(len(sounds), 6, sounds)
             for tone in sounds[:3]:
                 self.assertAlmostEqual(audio_analysis.segment_frequency(samples, tone), 1308, delta=20)
         finally:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds for Linux and for Windows (scripts/build-windows.sh:
-# Qt for Windows the first time, 35 to 60 minutes on two cores, then from its
+# Qt for Windows the first time, 20 to 60 minutes on two cores, then from its
 # cache), and runs every test, the Windows program's under Wine among them; then runs the unit,
 # widget and sanitized end-to-end tests again in an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, and every fuzz target for a fixed number of

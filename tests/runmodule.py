@@ -17,13 +17,11 @@ import sys
 import unittest
 
 SKIPPED = 77
+MARGIN = 30  # seconds left for cleanups at the time limit
 
 
 class TimeLimit(AssertionError):
     """Fails the test under way; not a HarnessError, so that no wait mistakes it for its own deadline."""
-
-
-MARGIN = 30  # seconds left for cleanups at the time limit
 
 
 def main():
@@ -49,8 +47,6 @@ def main():
     signal.signal(signal.SIGALRM, time_up)
     signal.signal(signal.SIGTERM, time_up)
     signal.alarm(max(1, int(limit - MARGIN)))
-    unittest.registerResult(result)
-    result.failfast, result.buffer = False, False
     suite(result)
     signal.alarm(0)
     result.printErrors()

@@ -293,7 +293,10 @@ bool frmMain::event(QEvent* event)
         return true;
     }
     case QEvent::FocusOut:
-        LostFocus();
+        // The key map taking the keyboard is no loss: it passes every key on to this window, the releases of
+        // keys held now among them (on Wayland a click gives it the keyboard).
+        if (!(keyMapWindow && keyMapWindow->isActiveWindow()))
+            LostFocus();
         return QWidget::event(event);
     case QEvent::Show:
         // The native window exists but is not mapped yet: it appears in its colour

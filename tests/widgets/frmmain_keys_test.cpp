@@ -429,6 +429,26 @@ private slots:
         QCOMPARE(backColor(w), kGreen);
     }
 
+    // The map taking the keyboard from the main window passes on the keys held now: their display goes on
+    // until their release comes through the map.
+    void keyMapTakingTheKeyboardKeepsTheDisplay()
+    {
+        frmMain& w = loadWindow();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.mnuContextKeyMap_Click();
+        QVERIFY(w.keyMapWindow);
+        QTest::keyPress(&w, Qt::Key_A);
+        QCOMPARE(backColor(w), kGreen);
+        QApplication::setActiveWindow(w.keyMapWindow);
+        QVERIFY(w.keyMapWindow->isActiveWindow());
+        QCOMPARE(backColor(w), kGreen);
+        sendKey(*w.keyMapWindow, QEvent::KeyRelease, keyNamed("A"));
+        QCOMPARE(backColor(w), kRed);
+        sendKey(*w.keyMapWindow, QEvent::KeyPress, keyNamed("B"));
+        QCOMPARE(backColor(w), kGreen);
+    }
+
     void timerIntervalIsNotRestartedByASecondErrorKey()
     {
         writeSetting(SettingKey::TabDuration, "2");

@@ -9,12 +9,11 @@ import json
 import os
 import unittest
 
-from wineharness import RED, KeyProbe, WineLumitap, WineTestCase, wait_until
+from wineharness import RED, VK_X, KeyProbe, WineLumitap, WineTestCase, log_events, wait_until, x_releases
 from keymap_board import MAP_CAPTION  # noqa: E402 (found through wineharness's path)
 
 QUIET = {"PCSpeaker": "False", "SoundCard": "False", "TabDuration": "1"}
 SAVE_CAPTION = "Save Key Map Report"
-VK_X = 88
 HOLD_MS = 200
 # (X key, Windows virtual-key code, scan code with the extended bit, the map's name of the key)
 KEYS = [("Control_L", 17, 0x1D, "Left Ctrl"),
@@ -34,13 +33,6 @@ TAP_MS = 7
 TAPS = 400
 
 
-def log_events(app):
-    """The key log's JSON lines so far."""
-    return [json.loads(line) for line in app.output().splitlines() if line.startswith("{")]
-
-
-def x_releases(app):
-    return len([e for e in log_events(app) if e["vk"] == VK_X and e["event"] == "release"])
 
 
 class WineKeyMapTest(WineTestCase):

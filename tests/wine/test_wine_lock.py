@@ -13,16 +13,16 @@ Alt_R), presses the left-hand one of the same modifier as well, so a Right Super
 comes to every Windows program (the probe too, with no Lumitap running) as Left Super and Right Super
 at the same millisecond. Neither Wine nor the hook makes that second key."""
 
-import json
 import subprocess
 import time
 import unittest
 
-from wineharness import GREEN, HarnessError, KeyProbe, RED, WineLumitap, WineTestCase, wait_until
+from wineharness import (GREEN, RED, VK_X, HarnessError, KeyProbe, WineLumitap, WineTestCase, log_events, wait_until,
+                         x_releases)
 
 LOCKED = {"WinLock": "1", "PCSpeaker": "False", "SoundCard": "False", "TabDuration": "1"}
 # A low-level hook sees the left Alt key as VK_LMENU.
-VK_LWIN, VK_TAB, VK_LMENU, VK_X = 91, 9, 164, 88
+VK_LWIN, VK_TAB, VK_LMENU = 91, 9, 164
 # How long a key is held between its press and its release (X server time, which Wine's key times follow).
 HOLD_MS = 300
 # The longest tone (Frequency 60, Duration 96: 976 ms) holds the window's thread for each key pressed.
@@ -30,14 +30,6 @@ LONG_TONE = {"PCSpeaker": "True", "Frequency": "60", "Duration": "96"}
 LONG_TONE_MS = 976
 
 
-def log_events(app):
-    """The key log's JSON lines so far."""
-    return [json.loads(line) for line in app.output().splitlines() if line.startswith("{")]
-
-
-def x_releases(app):
-    """How many releases of x the log has: x, which no lock keeps, tells that the keys before it are in."""
-    return len([e for e in log_events(app) if e["vk"] == VK_X and e["event"] == "release"])
 
 
 def never_pressed(app):

@@ -25,6 +25,7 @@ Wine drops Unix variables that start with QT_; nothing here needs one.
 """
 
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -366,3 +367,16 @@ class KeyProbe:
 
     def close(self):
         _end(self.proc)
+
+
+VK_X = 88
+
+
+def log_events(app):
+    """The key log's JSON lines so far (the program started with --log=json)."""
+    return [json.loads(line) for line in app.output().splitlines() if line.startswith("{")]
+
+
+def x_releases(app):
+    """How many releases of x the log has: x, which no lock keeps, tells that the keys before it are in."""
+    return len([e for e in log_events(app) if e["vk"] == VK_X and e["event"] == "release"])
